@@ -1,0 +1,26 @@
+// Expression rewrites and shape tests used around calls.
+#pragma once
+
+namespace CG {
+
+class Expr;
+class Var;
+
+class ExprTools {
+public:
+    // Moves the expression (not a copy) into "tmp = expr", a new local assigned just before the
+    // statement that holds the expression, and leaves a read of the local (DerefExpr of a
+    // VarExpr) in its place, which is returned. Null when the expression is not attached.
+    static Expr* hoistExpr(Expr* aExpr);
+    // The variable whose value (DerefExpr of a VarExpr) or address (VarExpr) the expression is;
+    // null for any other expression. Non-strict mode also sees through a cast of such a read.
+    static Var* canBeFcnInput(Expr* aExpr, bool aStrict);
+    // The variable an address written through names: a VarExpr's variable, or the matrix
+    // variable of an element reference into it; null otherwise.
+    static Var* canBeOnLHSOfAssignExpr(Expr* aExpr);
+    // The expression with every dereference and cast of a variable read stripped: the VarExpr
+    // under DerefExpr/cast chains, or the expression itself.
+    static Expr* deepDerefExpr(Expr* aExpr);
+};
+
+}  // namespace CG

@@ -1,0 +1,242 @@
+// IR functions, the callees that stand for intrinsics and library algorithms, and the builder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qxir/AlgorithmFcnInfo.hpp"
+#include "qxir/Intrinsic.hpp"
+#include "qxir/MathModes.hpp"
+#include "qxir/Symbol.hpp"
+
+struct MemPool;
+
+namespace CG {
+
+class Cfg;
+class FunctionType;
+
+// A function: a constant symbol of function type with input and output variables in its local
+// scope, and a control-flow graph unless it is only declared (extern functions, callees).
+class Fcn : public Const {
+public:
+    static bool isa(const Symbol* aSymbol)
+    {
+        return Const::isa(aSymbol) && static_cast<const Const*>(aSymbol)->constKind() == FUNCTION;
+    }
+    static Fcn* cast(Symbol* aSymbol) { return isa(aSymbol) ? static_cast<Fcn*>(aSymbol) : nullptr; }
+
+    // Null when the function has no body.
+    Cfg* cfg() const { return fCfg; }
+    Scope* localScope() const { return fLocalScope; }
+    FunctionType* fcnType() const;
+
+    unsigned numInputs() const { return static_cast<unsigned>(fInputTypes.size()); }
+    unsigned numOutputs() const { return static_cast<unsigned>(fOutputTypes.size()); }
+    Type* inputType(unsigned aIndex) const { return aIndex < fInputTypes.size() ? fInputTypes[aIndex] : nullptr; }
+    Type* outputType(unsigned aIndex) const { return aIndex < fOutputTypes.size() ? fOutputTypes[aIndex] : nullptr; }
+    // Parameter variables; declarations without a body have them too (named as declared).
+    Var* inputVar(unsigned aIndex) const { return aIndex < fInputs.size() ? fInputs[aIndex] : nullptr; }
+    Var* outputVar(unsigned aIndex) const { return aIndex < fOutputs.size() ? fOutputs[aIndex] : nullptr; }
+
+    int fcnKind() const { return fKind; }
+    bool isVariadic() const { return fVariadic; }
+    int external() const { return fExternal; }
+
+    bool storeAddr() const { return fStoreAddr; }
+    void setStoreAddr(bool aOn) { fStoreAddr = aOn; }
+    bool isShared() const { return fShared; }
+    void setShared(bool aOn) { fShared = aOn; }
+    bool isScalarKernel() const { return fScalarKernel; }
+    void setScalarKernel(bool aOn) { fScalarKernel = aOn; }
+    bool isGlobalIndependent() const { return fGlobalIndependent; }
+    void setGlobalIndependent(bool aOn) { fGlobalIndependent = aOn; }
+
+    // Destroyed by cg_fcn_destroy: out of its scope and every name map; still allocated.
+    bool isDestroyed() const { return fDestroyed; }
+
+    // Name for the next unnamed local: "tmp" and a counter of the function.
+    std::string nextTempName();
+
+    // Plain function, intrinsic callee or library callee.
+    enum FcnClass { PLAIN_FCN, INTRINSIC_CALLEE, LIBRARY_CALLEE };
+    FcnClass fcnClass() const { return fClass; }
+
+protected:
+    Fcn(CG_Ctx* aCtx, const char* aName, int aKind, bool aVariadic, int aExternal, FcnClass aClass = PLAIN_FCN);
+
+private:
+    friend class ::CG_Ctx;
+    friend class FcnBuilder;
+    friend void cg_fcn_destroy(Fcn* aFcn);
+    void initSignature(FunctionType* aType);
+
+    Cfg* fCfg = nullptr;
+    Scope* fLocalScope = nullptr;
+    std::vector<Type*> fInputTypes;
+    std::vector<Type*> fOutputTypes;
+    std::vector<Var*> fInputs;
+    std::vector<Var*> fOutputs;
+    int fKind;
+    bool fVariadic;
+    int fExternal;
+    bool fStoreAddr = true;
+    bool fShared = false;
+    bool fScalarKernel = false;
+    bool fGlobalIndependent = false;
+    bool fDestroyed = false;
+    unsigned fTempCounter = 0;
+    FcnClass fClass;
+};
+
+// Detaches the function from its scope and from every name map it was registered in, and marks
+// it destroyed. Its memory and that of its graph stay valid until the context dies.
+void cg_fcn_destroy(Fcn* aFcn);
+
+// Every input and output type of the function contains a double or single.
+bool isFloatingFcn(const Fcn* aFcn);
+
+// Where a callee's implementation comes from: a script file or a target-library function.
+struct ImplementationRecord {
+    const char* scriptPath = nullptr;
+    Fcn* tflImplFcn = nullptr;
+};
+
+// What a callee says about itself; test fixtures and the callee factory set these.
+struct CalleeAttributes {
+    bool loweredByOZT = false;
+    bool generateInlinedCode = false;
+    bool supportNonFinites = true;
+    bool hasTflImpl = false;
+    bool strictRounding = false;
+    bool hasImplementation = false;
+    ImplementationRecord implementation;
+};
+
+// Base of the two callee kinds: the queries that both answer.
+class CalleeFcn : public Fcn {
+public:
+    static bool isa(const Symbol* aSymbol) { return Fcn::isa(aSymbol) && static_cast<const Fcn*>(aSymbol)->fcnClass() != PLAIN_FCN; }
+    static CalleeFcn* cast(Symbol* aSymbol) { return isa(aSymbol) ? static_cast<CalleeFcn*>(aSymbol) : nullptr; }
+
+    bool isLoweredByOZT() const { return fAttributes.loweredByOZT; }
+    bool getGenerateInlinedCode() const { return fAttributes.generateInlinedCode; }
+    bool getSupportNonFinites() const { return fAttributes.supportNonFinites; }
+    bool hasTflImpl() const { return fAttributes.hasTflImpl; }
+    bool isStrictRounding() const { return fAttributes.strictRounding; }
+    // Null when the callee has no implementation record.
+    const ImplementationRecord* getImplementation() const
+    {
+        return fAttributes.hasImplementation ? &fAttributes.implementation : nullptr;
+    }
+    CalleeAttributes& attributes() { return fAttributes; }
+    const CalleeAttributes& attributes() const { return fAttributes; }
+
+    // Null when the callee has no record.
+    AlgorithmFcnInfo* getAlgorithmInfo() const { return fInfo; }
+    void setAlgorithmInfo(AlgorithmFcnInfo* aInfo) { fInfo = aInfo; }
+
+    // The callee's own modes.
+    const MathModes* mathModes() const { return &fModes; }
+    int getOverflowMode() const { return fModes.getOverflowMode(); }
+    int getRoundingMode() const { return fModes.getRoundingMode(); }
+    void setMathModes(const MathModes& aModes) { fModes = aModes; }
+
+protected:
+    CalleeFcn(CG_Ctx* aCtx, const char* aName, FcnClass aClass) : Fcn(aCtx, aName, 0, false, 1, aClass) {}
+
+private:
+    CalleeAttributes fAttributes;
+    AlgorithmFcnInfo* fInfo = nullptr;
+    MathModes fModes;
+};
+
+class IntrinsicFcn : public CalleeFcn {
+public:
+    static bool isa(const Symbol* aSymbol)
+    {
+        return Fcn::isa(aSymbol) && static_cast<const Fcn*>(aSymbol)->fcnClass() == INTRINSIC_CALLEE;
+    }
+    static IntrinsicFcn* cast(Symbol* aSymbol) { return isa(aSymbol) ? static_cast<IntrinsicFcn*>(aSymbol) : nullptr; }
+
+    Intrinsic intrinsic() const { return fIntrinsic; }
+    // A realised intrinsic has an IR body and implements an ideal (abstract) intrinsic.
+    bool isRealizedInIR() const { return fIdeal != nullptr; }
+    IntrinsicFcn* lookupIdeal() const { return fIdeal; }
+    // The IR library lowers calls of it itself.
+    bool loweredByCore() const { return fLoweredByCore; }
+    void setLoweredByCore(bool aOn) { fLoweredByCore = aOn; }
+
+private:
+    friend class ::CG_Ctx;
+    IntrinsicFcn(CG_Ctx* aCtx, const char* aName, Intrinsic aIntrinsic)
+        : CalleeFcn(aCtx, aName, INTRINSIC_CALLEE), fIntrinsic(aIntrinsic)
+    {
+    }
+    friend class FcnBuilder;
+    Intrinsic fIntrinsic;
+    IntrinsicFcn* fIdeal = nullptr;
+    bool fLoweredByCore = false;
+};
+
+class LibraryFcn : public CalleeFcn {
+public:
+    static bool isa(const Symbol* aSymbol)
+    {
+        return Fcn::isa(aSymbol) && static_cast<const Fcn*>(aSymbol)->fcnClass() == LIBRARY_CALLEE;
+    }
+    static LibraryFcn* cast(Symbol* aSymbol) { return isa(aSymbol) ? static_cast<LibraryFcn*>(aSymbol) : nullptr; }
+
+    AlgorithmIntrinsic intrinsic() const { return fIntrinsic; }
+
+private:
+    friend class ::CG_Ctx;
+    LibraryFcn(CG_Ctx* aCtx, const char* aName, AlgorithmIntrinsic aIntrinsic)
+        : CalleeFcn(aCtx, aName, LIBRARY_CALLEE), fIntrinsic(aIntrinsic)
+    {
+    }
+    AlgorithmIntrinsic fIntrinsic;
+};
+
+// Builds a function in a scope: inputs and outputs in order, then create(). A function gets an
+// empty graph (start edge = end edge) unless it is declared without a body.
+class FcnBuilder {
+public:
+    FcnBuilder(Scope* aScope, const char* aName, MemPool* aPool, int aKind = 0, bool aVariadic = false,
+               int aExternal = 1);
+
+    FcnBuilder& addInput(const char* aName, Type* aType, bool aReadOnly = false);
+    FcnBuilder& addOutput(const char* aName, Type* aType);
+    // The function is only declared: no graph.
+    FcnBuilder& setNoBody() { fHasBody = false; return *this; }
+    // The function realises an ideal intrinsic (an IntrinsicFcn with a body).
+    FcnBuilder& setRealizes(IntrinsicFcn* aIdeal) { fIdeal = aIdeal; return *this; }
+
+    // The new function, added to the scope (null scope: in no scope).
+    Fcn* create();
+    // A callee without a body; attributes start from the context's defaults for the identity.
+    IntrinsicFcn* createIntrinsic(Intrinsic aIntrinsic);
+    LibraryFcn* createLibrary(AlgorithmIntrinsic aIntrinsic);
+
+private:
+    template <class F>
+    F* finish(F* aFcn, bool aWithBody);
+
+    Scope* fScope;
+    CG_Ctx* fCtx;
+    const char* fName;
+    int fKind;
+    bool fVariadic;
+    int fExternal;
+    bool fHasBody = true;
+    IntrinsicFcn* fIdeal = nullptr;
+    struct Param {
+        const char* name;
+        Type* type;
+        bool readOnly;
+    };
+    std::vector<Param> fInputs;
+    std::vector<Param> fOutputs;
+};
+
+}  // namespace CG

@@ -1,0 +1,52 @@
+// Recovers the structured shapes (statements, if/else, while, do-while, for) of a graph or of
+// a region, for the node list, the printer and the verifier.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace CG {
+
+class Stmt;
+class IfStmt;
+class MergeStmt;
+class Edge;
+
+namespace structure {
+
+struct Item {
+    enum Kind { STMT, IF, WHILE, DO_WHILE, FOR };
+    Kind kind = STMT;
+    // The statement itself (STMT), the IfStmt (IF), the loop head (WHILE, DO_WHILE: its merge;
+    // FOR: the ForEntryStmt).
+    Stmt* stmt = nullptr;
+    IfStmt* test = nullptr;     // WHILE and DO_WHILE: the loop test
+    MergeStmt* merge = nullptr;  // IF: the join; pass-through merges are STMT items
+    std::vector<Item> body;      // IF: the true branch; loops: the body
+    std::vector<Item> elseBody;  // IF: the false branch
+};
+
+struct Result {
+    std::vector<Item> items;
+    bool ok = true;
+    std::string error;
+    const Stmt* errorAt = nullptr;
+};
+
+using LiveSet = std::unordered_set<const Stmt*>;
+
+// Statements reachable from aStart over out-edges.
+LiveSet reachableFrom(const Stmt* aStart);
+
+// Structures the statements from aStart (entered through in-port 0) until the graph's exit, an
+// unconnected out-port, or aStop (an edge that leaves a region). Joins count only in-edges
+// from live statements; a join with one live in-edge is passed through.
+Result structureFrom(Stmt* aStart, const Edge* aStop, const LiveSet& aLive);
+
+// Statements of the items in graph order: if, true branch, false branch, join; while: head,
+// test, body; do-while: head, body, test; for: entry, body.
+void flattenStatements(const std::vector<Item>& aItems, std::vector<Stmt*>& aOut);
+
+}  // namespace structure
+}  // namespace CG

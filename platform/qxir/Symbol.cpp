@@ -1,0 +1,123 @@
+// Scopes, constants and symbol walks.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "qxir/CG_Ctx.hpp"
+#include "qxir/ConstTools.hpp"
+#include "qxir/Fcn.hpp"
+#include "qxir/Type.hpp"
+
+namespace CG {
+
+Const* cg_const(Symbol* aSymbol) { return Const::cast(aSymbol); }
+
+bool cg_const_is_function(const Const* aConst) { return aConst != nullptr && aConst->constKind() == Const::FUNCTION; }
+
+double NumericConst::doubleValue() const { return ConstTools::scalarToDouble(type(), fReal); }
+
+long long NumericConst::integerValue() const
+{
+    double v = doubleValue();
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v >= 9.2233720368547758e18) {
+        return INT64_MAX;
+    }
+    if (v <= -9.2233720368547758e18) {
+        return INT64_MIN;
+    }
+    return static_cast<long long>(v);
+}
+
+double MatrixConst::matrixElementDoubleValue(size_t aIndex) const
+{
+    const MatrixType* m = MatrixType::cast(type());
+    Type* element = m ? m->elementType() : nullptr;
+    return aIndex < fReal.size() ? ConstTools::scalarToDouble(element, fReal[aIndex]) : 0.0;
+}
+
+Scope::Scope(CG_Ctx* aCtx, Scope* aParent, const char* aName, MemPool* aPool, Fcn* aOwner)
+    : fCtx(aCtx), fParent(aParent), fName(aName), fPool(aPool), fOwner(aOwner)
+{
+}
+
+void Scope::addSymbol(Symbol* aSymbol)
+{
+    if (aSymbol == nullptr) {
+        return;
+    }
+    if (aSymbol->fScope != nullptr) {
+        aSymbol->fScope->removeSymbol(aSymbol);
+    }
+    fSymbols.push_back(aSymbol);
+    aSymbol->fScope = this;
+}
+
+void Scope::removeSymbol(Symbol* aSymbol)
+{
+    auto it = std::find(fSymbols.begin(), fSymbols.end(), aSymbol);
+    if (it != fSymbols.end()) {
+        fSymbols.erase(it);
+        aSymbol->fScope = nullptr;
+    }
+}
+
+Symbol* Scope::findByName(const char* aName, int aObjId) const
+{
+    if (aName == nullptr) {
+        return nullptr;
+    }
+    for (Symbol* s : fSymbols) {
+        bool kindMatches = aObjId == CG_OBJ_ANY || (aObjId == CG_OBJ_VAR && Var::isa(s)) ||
+                           (aObjId == CG_OBJ_CONST && Const::isa(s));
+        if (kindMatches && s->name() != nullptr && std::strcmp(s->name(), aName) == 0) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+Scope* Scope::nextSibling() const
+{
+    if (fParent == nullptr) {
+        return nullptr;
+    }
+    const auto& siblings = fParent->fChildren;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it == siblings.end() || ++it == siblings.end()) {
+        return nullptr;
+    }
+    return *it;
+}
+
+Symbol* cg_scope_find_by_name(Scope* aScope, const char* aName, int aObjId)
+{
+    return aScope ? aScope->findByName(aName, aObjId) : nullptr;
+}
+
+SymbolIterator::SymbolIterator(const Scope* aScope) : fScope(aScope)
+{
+    if (aScope != nullptr) {
+        fSnapshot = aScope->symbols();
+    }
+    skipGone();
+}
+
+void SymbolIterator::next()
+{
+    if (hasCurrent()) {
+        ++fIndex;
+    }
+    skipGone();
+}
+
+void SymbolIterator::skipGone()
+{
+    while (fIndex < fSnapshot.size() && fSnapshot[fIndex]->scope() != fScope) {
+        ++fIndex;
+    }
+}
+
+}  // namespace CG

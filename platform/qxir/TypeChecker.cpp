@@ -1,0 +1,262 @@
+// Type rules per operation.
+#include "qxir/TypeChecker.hpp"
+
+#include "qxir/Expr.hpp"
+#include "qxir/Fcn.hpp"
+#include "qxir/Type.hpp"
+
+namespace CG {
+
+namespace {
+
+bool isNumericOrComplex(const Type* aType) { return NumericType::isa(aType) || ComplexType::isa(aType); }
+
+bool isIntegerLike(const Type* aType)
+{
+    const FixptType* f = FixptType::cast(aType);
+    return (f != nullptr && !f->isScaledDouble() && f->fixedExponent() == 0 && f->getDtprop().isUnitSlopeAdjustmentFactorZeroBias()) ||
+           BoolType::isa(aType) || EnumType::isa(aType);
+}
+
+bool isBitsType(const Type* aType) { return (FixptType::isa(aType) && !FixptType::cast(aType)->isScaledDouble()) || BoolType::isa(aType); }
+
+bool looselyEqual(const Type* aA, const Type* aB)
+{
+    return aA != nullptr && aA->equals(aB, Type::IGNORE_ENUMS, Type::IGNORE_SCOPES, Type::IGNORE_NAMES);
+}
+
+std::string typeText(const Type* aType) { return aType ? aType->name() : "no type"; }
+
+std::string operandTypes(const Expr* aExpr)
+{
+    std::string text;
+    for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+        text += (i ? ", " : "") + typeText(aExpr->operand(i) ? aExpr->operand(i)->type() : nullptr);
+    }
+    return text;
+}
+
+std::string misfit(const Expr* aExpr)
+{
+    return std::string("operand types (") + operandTypes(aExpr) + ") and result type " + typeText(aExpr->type()) +
+           " do not fit " + opName(aExpr->op());
+}
+
+// The element type a pointer reaches: a matrix's element, else the pointee.
+Type* elementBehind(const PointerType* aPointer)
+{
+    MatrixType* m = MatrixType::cast(aPointer->pointee());
+    return m ? m->elementType() : aPointer->pointee();
+}
+
+}  // namespace
+
+CoreDomainTypeChecker::CoreDomainTypeChecker(CG_Ctx* aCtx, TypeFactory* /*aTypeFactory*/) : fCtx(aCtx) {}
+
+bool CoreDomainTypeChecker::argumentFits(const Type* aFormal, const Type* aActual)
+{
+    if (aFormal == nullptr || aActual == nullptr) {
+        return false;
+    }
+    if (looselyEqual(aFormal, aActual)) {
+        return true;
+    }
+    const MatrixType* fm = MatrixType::cast(aFormal);
+    const MatrixType* am = MatrixType::cast(aActual);
+    if (fm != nullptr && am != nullptr && fm->isUnknownSize()) {
+        return looselyEqual(fm->elementType(), am->elementType());
+    }
+    const PointerType* fp = PointerType::cast(aFormal);
+    const PointerType* ap = PointerType::cast(aActual);
+    if (fp != nullptr && ap != nullptr) {
+        return argumentFits(fp->pointee(), ap->pointee());
+    }
+    return false;
+}
+
+std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
+{
+    if (aExpr == nullptr) {
+        return "a missing expression";
+    }
+    for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+        if (aExpr->operand(i) == nullptr) {
+            return "operand " + std::to_string(i) + " of " + opName(aExpr->op()) + " is missing";
+        }
+    }
+    const Type* t = aExpr->type();
+    if (t == nullptr) {
+        return std::string("the ") + opName(aExpr->op()) + " has no result type";
+    }
+    auto operandType = [aExpr](unsigned aIndex) { return aExpr->operand(aIndex)->type(); };
+    auto count = [aExpr](unsigned aExpected) { return aExpr->numOperands() == aExpected; };
+    bool ok = true;
+    switch (aExpr->op()) {
+    case OP_CONST:
+        ok = aExpr->constant() != nullptr && (aExpr->constant()->type() == t || Fcn::isa(aExpr->constant()));
+        break;
+    case OP_VAR:
+        ok = aExpr->var() != nullptr && PointerType::isa(t) && PointerType::cast(t)->pointee() == aExpr->var()->type();
+        break;
+    case OP_DEREF:
+        ok = count(1) && PointerType::isa(operandType(0)) && PointerType::cast(operandType(0))->pointee() == t;
+        break;
+    case OP_ASSIGN:
+        ok = count(2) && PointerType::isa(operandType(0)) &&
+             looselyEqual(PointerType::cast(operandType(0))->pointee(), operandType(1)) && looselyEqual(t, operandType(1));
+        break;
+    case OP_NIL:
+        ok = count(0) && VoidType::isa(t);
+        break;
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+        ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) && isNumericOrComplex(t) &&
+             !BoolType::isa(t);
+        break;
+    case OP_MOD:
+        ok = count(2) && NumericType::isa(operandType(0)) && NumericType::isa(operandType(1)) && NumericType::isa(t);
+        break;
+    case OP_NEG:
+        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) && !BoolType::isa(t);
+        break;
+    case OP_LT:
+    case OP_LE:
+    case OP_GT:
+    case OP_GE:
+        ok = count(2) && (NumericType::isa(operandType(0)) || EnumType::isa(operandType(0))) &&
+             (NumericType::isa(operandType(1)) || EnumType::isa(operandType(1))) && BoolType::isa(t);
+        break;
+    case OP_EQ:
+    case OP_NE: {
+        auto comparable = [](const Type* aType) {
+            return isNumericOrComplex(aType) || EnumType::isa(aType) || PointerType::isa(aType);
+        };
+        ok = count(2) && comparable(operandType(0)) && comparable(operandType(1)) && BoolType::isa(t);
+        break;
+    }
+    case OP_LAND:
+    case OP_LOR:
+        ok = count(2) && NumericType::isa(operandType(0)) && NumericType::isa(operandType(1)) && BoolType::isa(t);
+        break;
+    case OP_LNOT:
+        ok = count(1) && NumericType::isa(operandType(0)) && BoolType::isa(t);
+        break;
+    case OP_BAND:
+    case OP_BOR:
+    case OP_BXOR:
+        ok = count(2) && isBitsType(operandType(0)) && isBitsType(operandType(1)) && isBitsType(t);
+        break;
+    case OP_BNOT:
+        ok = count(1) && isBitsType(operandType(0)) && isBitsType(t);
+        break;
+    case OP_SHL:
+    case OP_SHRA:
+    case OP_SHRL:
+        ok = count(2) && isBitsType(operandType(0)) && isIntegerLike(operandType(1)) && isBitsType(t);
+        break;
+    case OP_COND:
+        ok = count(3) && NumericType::isa(operandType(0)) && looselyEqual(t, operandType(1)) &&
+             looselyEqual(t, operandType(2));
+        break;
+    case OP_COMPLEX:
+        ok = count(2) && NumericType::isa(operandType(0)) && NumericType::isa(operandType(1)) && ComplexType::isa(t);
+        break;
+    case OP_REAL:
+    case OP_IMAG:
+        ok = count(1) && isNumericOrComplex(operandType(0)) && NumericType::isa(t);
+        break;
+    case OP_CONJ:
+        ok = count(1) && ComplexType::isa(operandType(0)) && ComplexType::isa(t);
+        break;
+    case OP_RETYPE:
+        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t);
+        break;
+    case OP_REINTERPRET:
+    case OP_REINTERPRET_SIGN: {
+        const FixptType* from = FixptType::cast(operandType(0));
+        const FixptType* to = FixptType::cast(t);
+        ok = count(1) && from != nullptr && to != nullptr && from->wordLength() == to->wordLength() &&
+             (aExpr->op() == OP_REINTERPRET || from->isSigned() != to->isSigned());
+        break;
+    }
+    case OP_REINTERPRET_CONTAINER:
+        ok = count(1) && FixptType::isa(operandType(0)) && FixptType::isa(t);
+        break;
+    case OP_CAST: {
+        auto castable = [](const Type* aType) {
+            return isNumericOrComplex(aType) || EnumType::isa(aType) || MatrixType::isa(aType);
+        };
+        ok = count(1) && castable(operandType(0)) && castable(t) &&
+             (MatrixType::isa(operandType(0)) == MatrixType::isa(t));
+        if (ok && MatrixType::isa(t)) {
+            ok = MatrixType::cast(t)->numElements() == MatrixType::cast(operandType(0))->numElements();
+        }
+        break;
+    }
+    case OP_MATRIX_ELEMENT:
+        ok = count(2) && MatrixType::isa(operandType(0)) && isIntegerLike(operandType(1)) &&
+             MatrixType::cast(operandType(0))->elementType() == t;
+        break;
+    case OP_MATRIX_ELEMENT_REF: {
+        const PointerType* p = PointerType::cast(operandType(0));
+        const MatrixType* m = p ? MatrixType::cast(p->pointee()) : nullptr;
+        ok = count(2) && m != nullptr && isIntegerLike(operandType(1)) && PointerType::isa(t) &&
+             PointerType::cast(t)->pointee() == m->elementType();
+        break;
+    }
+    case OP_ELEMENT: {
+        const PointerType* p = PointerType::cast(operandType(0));
+        ok = count(2) && p != nullptr && isIntegerLike(operandType(1)) && elementBehind(p) == t;
+        break;
+    }
+    case OP_ELEMENT_REF: {
+        const PointerType* p = PointerType::cast(operandType(0));
+        ok = count(2) && p != nullptr && isIntegerLike(operandType(1)) && PointerType::isa(t) &&
+             PointerType::cast(t)->pointee() == elementBehind(p);
+        break;
+    }
+    case OP_MEMBER_REF: {
+        const PointerType* p = PointerType::cast(operandType(0));
+        const StructType* s = p ? StructType::cast(p->pointee()) : nullptr;
+        ok = count(1) && s != nullptr && aExpr->aux() < s->numMembers() && PointerType::isa(t) &&
+             PointerType::cast(t)->pointee() == s->member(aExpr->aux()).type;
+        break;
+    }
+    case OP_CALL:
+    case OP_MULTI_CALL: {
+        const AbstractCallExpr* call = AbstractCallExpr::cast(aExpr);
+        const Fcn* callee = call->calleeFcn();
+        if (callee == nullptr) {
+            return "the callee of a call is not a function";
+        }
+        if (callee->isDestroyed()) {
+            return std::string("a call of the destroyed function ") + (callee->name() ? callee->name() : "?");
+        }
+        if (call->numInputs() != callee->numInputs() && !callee->isVariadic()) {
+            return std::string("a call of ") + callee->name() + " with " + std::to_string(call->numInputs()) +
+                   " inputs where it takes " + std::to_string(callee->numInputs());
+        }
+        for (unsigned i = 0; i < callee->numInputs() && i < call->numInputs(); ++i) {
+            if (!argumentFits(callee->inputType(i), call->input(i)->type())) {
+                return std::string("input ") + std::to_string(i) + " of a call of " + callee->name() + " has type " +
+                       typeText(call->input(i)->type()) + " where " + typeText(callee->inputType(i)) + " is expected";
+            }
+        }
+        if (aExpr->op() == OP_CALL) {
+            ok = callee->numOutputs() == 0 ? VoidType::isa(t) : argumentFits(t, callee->outputType(0));
+        } else {
+            ok = VoidType::isa(t) && call->numOutputs() == callee->numOutputs();
+            for (unsigned j = 0; ok && j < call->numOutputs(); ++j) {
+                const PointerType* p = PointerType::cast(call->output(j)->type());
+                ok = p != nullptr && argumentFits(p->pointee(), callee->outputType(j));
+            }
+        }
+        break;
+    }
+    }
+    return ok ? std::string() : misfit(aExpr);
+}
+
+}  // namespace CG

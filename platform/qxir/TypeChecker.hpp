@@ -1,0 +1,36 @@
+// Type rules of the expression kinds: which operand and result types each operation accepts.
+#pragma once
+
+#include <string>
+
+class CG_Ctx;
+
+namespace CG {
+
+class Expr;
+class Type;
+class TypeFactory;
+
+class TypeChecker {
+public:
+    virtual ~TypeChecker() = default;
+    // Empty when the node's operand and result types fit its kind; the fault otherwise.
+    virtual std::string check(const Expr* aExpr) const = 0;
+};
+
+// The rules of the core domain (see TypeChecker.cpp for each operation's rule).
+class CoreDomainTypeChecker : public TypeChecker {
+public:
+    explicit CoreDomainTypeChecker(CG_Ctx* aCtx, TypeFactory* aTypeFactory = nullptr);
+    std::string check(const Expr* aExpr) const override;
+
+    // A value of aActual may be passed where aFormal is expected: equal types (ignoring enum,
+    // scope and name differences), or a matrix (of any size) where a matrix of unknown size with
+    // the same element type is expected, also behind pointers.
+    static bool argumentFits(const Type* aFormal, const Type* aActual);
+
+private:
+    CG_Ctx* fCtx;
+};
+
+}  // namespace CG

@@ -1,0 +1,73 @@
+// Makes and interns the types of a context.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qxir/Type.hpp"
+
+namespace CG {
+
+class TypeFactory {
+public:
+    explicit TypeFactory(CG_Ctx* aCtx);
+    ~TypeFactory();
+    TypeFactory(const TypeFactory&) = delete;
+    TypeFactory& operator=(const TypeFactory&) = delete;
+
+    VoidType* voidType() { return fVoid; }
+    UnknownType* unknownType() { return fUnknown; }
+    DoubleType* doubleType() { return fDouble; }
+    SingleType* singleType() { return fSingle; }
+    BoolType* boolType() { return fBool; }
+
+    // An integer of any word length from 1 to 128 (exponent 0, slope 1, bias 0). Word lengths
+    // 8, 16, 32, 64 and 128 give an IntegerType.
+    FixptType* integerType(unsigned aBits, bool aSigned);
+    IntegerType* signedInt16Type();
+    // A fixed-point or scaled-double type; null for an invalid description (word length outside
+    // 1 to 128, slope not positive, non-finite bias).
+    FixptType* fixptType(const fxpDataTypeProp& aProp);
+    FixptType* fixptType(bool aSigned, unsigned aWordLength, double aSlopeAdjustment, int aFixedExponent,
+                         double aBias, bool aScaledDouble = false);
+    // The numeric type of any description kind (0 to 4).
+    NumericType* numericType(const fxpDataTypeProp& aProp);
+
+    // Complex of a numeric base; the complex of a complex type is that type; null otherwise.
+    ComplexType* complexType(Type* aBase);
+    // A static matrix; dimensions of size 0 are allowed.
+    StaticMatrixType* staticMatrixType(Type* aElement, const std::vector<size_t>& aDims);
+    StaticMatrixType* staticUnknownMatrixType(Type* aElement);
+    StaticMatrixType* colMajorMatrixType2D(Type* aElement, size_t aRows, size_t aCols)
+    {
+        return staticMatrixType(aElement, {aRows, aCols});
+    }
+    PointerType* pointerType(Type* aPointee);
+    EnumType* enumType(const std::string& aTag, const std::vector<EnumType::Member>& aMembers,
+                       Scope* aScope = nullptr);
+    StructType* structType(const std::string& aTag, const std::vector<StructType::Member>& aMembers,
+                           Scope* aScope = nullptr);
+    FunctionType* functionType(const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs);
+
+    // The smallest standard integer of the same signedness that holds a fixed-point type's word
+    // length; double, single and boolean are their own containers, a scaled double has double.
+    // Complex and matrix types give the complex or matrix of the container. Others: themselves.
+    Type* containerType(Type* aType);
+
+private:
+    template <class T>
+    T* intern(const std::string& aKey, T* aCandidate);
+    std::string keyOf(const fxpDataTypeProp& aProp) const;
+
+    CG_Ctx* fCtx;
+    std::map<std::string, Type*> fTypes;
+    std::vector<Type*> fOwned;
+    VoidType* fVoid;
+    UnknownType* fUnknown;
+    DoubleType* fDouble;
+    SingleType* fSingle;
+    BoolType* fBool;
+};
+
+}  // namespace CG

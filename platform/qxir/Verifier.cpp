@@ -1,0 +1,237 @@
+// The verifier.
+#include "qxir/Verifier.hpp"
+
+#include <unordered_set>
+
+#include "qxir/Cfg.hpp"
+#include "qxir/Expr.hpp"
+#include "qxir/Fcn.hpp"
+#include "qxir/Printer.hpp"
+#include "qxir/Stmt.hpp"
+#include "qxir/Structure.hpp"
+#include "qxir/Type.hpp"
+#include "qxir/TypeChecker.hpp"
+
+namespace CG {
+
+namespace {
+
+std::string nodeText(const Node* aNode)
+{
+    if (aNode == nullptr) {
+        return "the graph";
+    }
+    if (aNode->isStmt()) {
+        return "statement `" + Printer::printStmt(static_cast<const Stmt*>(aNode)) + "`";
+    }
+    const Expr* e = static_cast<const Expr*>(aNode);
+    return std::string("expression `") + Printer::printExpr(e) + "` (" + opName(e->op()) + ")";
+}
+
+class FcnVerifier {
+public:
+    FcnVerifier(const Fcn* aFcn, std::vector<VerifierIssue>& aIssues)
+        : fFcn(aFcn), fCfg(aFcn->cfg()), fIssues(aIssues), fChecker(aFcn->ctx())
+    {
+    }
+
+    void run()
+    {
+        if (fCfg == nullptr) {
+            return;
+        }
+        structure::LiveSet live = structure::reachableFrom(fCfg->entry());
+        if (live.count(fCfg->exit()) == 0) {
+            issue(nullptr, "the exit is not reachable from the entry");
+        }
+        for (const Stmt* s : const_cast<Cfg*>(fCfg)->statementsInOrder()) {
+            checkStmt(s);
+        }
+        // Statements reached by edges but missing from the structured order.
+        for (const Stmt* s : live) {
+            if (!s->isInGraph()) {
+                std::string from;
+                for (unsigned i = 0; i < s->numInEdges(); ++i) {
+                    const Edge* e = s->inEdge(i);
+                    if (e != nullptr && e->source() != nullptr && live.count(e->source()) != 0) {
+                        from = " from " + nodeText(e->source());
+                    }
+                }
+                issue(s, "an edge" + from + " reaches this removed statement");
+            }
+        }
+        std::string why;
+        Cfg* cfg = const_cast<Cfg*>(fCfg);
+        if (!cfg->isStructured(&why)) {
+            issue(nullptr, "the graph is not structured: " + why);
+        }
+    }
+
+private:
+    void issue(const Node* aNode, const std::string& aFault)
+    {
+        fIssues.push_back(VerifierIssue{aNode, std::string(fFcn->name() ? fFcn->name() : "<unnamed>") + ": " +
+                                                   nodeText(aNode) + ": " + aFault});
+    }
+
+    void checkEdges(const Stmt* aStmt)
+    {
+        for (unsigned i = 0; i < aStmt->numOutEdges(); ++i) {
+            const Edge* e = aStmt->outEdge(i);
+            if (e == nullptr || e->target() == nullptr) {
+                issue(aStmt, "out-edge " + std::to_string(i) + " is not connected");
+            } else if (e->source() != aStmt || e->sourcePort() != i || e->target()->inEdge(e->targetPort()) != e) {
+                issue(aStmt, "out-edge " + std::to_string(i) + " is inconsistent with its target");
+            }
+        }
+        for (unsigned i = 0; i < aStmt->numInEdges(); ++i) {
+            const Edge* e = aStmt->inEdge(i);
+            if (e == nullptr) {
+                issue(aStmt, "in-edge " + std::to_string(i) + " is not connected");
+            } else if (e->target() != aStmt || e->targetPort() != i ||
+                       (e->source() != nullptr && e->source()->outEdge(e->sourcePort()) != e)) {
+                issue(aStmt, "in-edge " + std::to_string(i) + " is inconsistent with its source");
+            }
+        }
+    }
+
+    void checkVar(const Node* aNode, const Var* aVar)
+    {
+        if (aVar == nullptr) {
+            issue(aNode, "no variable");
+            return;
+        }
+        if (aVar->ownerFcn() != nullptr && aVar->ownerFcn() != fFcn) {
+            const Fcn* owner = aVar->ownerFcn();
+            issue(aNode, std::string("uses the variable ") + (aVar->name() ? aVar->name() : "?") + " of the function " +
+                             (owner->name() ? owner->name() : "<unnamed>"));
+        } else if (aVar->scope() == nullptr) {
+            issue(aNode, std::string("uses the variable ") + (aVar->name() ? aVar->name() : "?") +
+                             ", which is in no scope");
+        }
+    }
+
+    void checkStmt(const Stmt* aStmt)
+    {
+        if (aStmt->cfg() != fCfg) {
+            issue(aStmt, "a statement of another graph");
+            return;
+        }
+        if (aStmt->isMarkedForDeletion()) {
+            issue(aStmt, "a statement marked for deletion is reachable");
+        }
+        checkEdges(aStmt);
+        const Expr* e = aStmt->expression();
+        switch (aStmt->kind()) {
+        case Stmt::EXPR_STMT:
+            if (e == nullptr) {
+                issue(aStmt, "an expression statement without expression");
+            }
+            break;
+        case Stmt::IF:
+            if (e == nullptr) {
+                issue(aStmt, "an if without condition");
+            } else if (!NumericType::isa(e->type())) {
+                issue(aStmt, std::string("a condition of type ") + (e->type() ? e->type()->name() : "<none>"));
+            }
+            break;
+        case Stmt::FOR_ENTRY: {
+            const ForEntryStmt* f = ForEntryStmt::cast(aStmt);
+            checkVar(aStmt, f->indexVar());
+            if (e == nullptr) {
+                issue(aStmt, "a for loop without last value");
+            } else if (f->indexVar() != nullptr && !FixptType::isa(f->indexVar()->type())) {
+                issue(aStmt, "a loop index that is not an integer");
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (e != nullptr) {
+            if (e->parent() != aStmt) {
+                issue(aStmt, "its expression does not name it as parent");
+            }
+            checkExpr(e);
+        }
+    }
+
+    void checkExpr(const Expr* aExpr)
+    {
+        if (!fSeen.insert(aExpr).second) {
+            issue(aExpr, "an expression node that appears twice");
+            return;
+        }
+        if (aExpr->cfg() != fCfg) {
+            issue(aExpr, "an expression node of another graph");
+        }
+        if (aExpr->isMarkedForDeletion()) {
+            issue(aExpr, "a node marked for deletion is still in the graph");
+        }
+        std::string fault = fChecker.check(aExpr);
+        if (!fault.empty()) {
+            issue(aExpr, fault);
+        }
+        if (aExpr->op() == OP_VAR) {
+            checkVar(aExpr, aExpr->var());
+        }
+        if (aExpr->op() == OP_CONST) {
+            const Fcn* f = Fcn::cast(aExpr->constant());
+            if (f != nullptr && f->isDestroyed() && !AbstractCallExpr::isa(aExpr->parent())) {
+                issue(aExpr, std::string("refers to the destroyed function ") + (f->name() ? f->name() : "?"));
+            }
+        }
+        for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+            const Expr* child = aExpr->operand(i);
+            if (child == nullptr) {
+                continue;
+            }
+            if (child->parent() != aExpr) {
+                issue(child, "does not name its parent");
+            }
+            checkExpr(child);
+        }
+    }
+
+    const Fcn* fFcn;
+    const Cfg* fCfg;
+    std::vector<VerifierIssue>& fIssues;
+    CoreDomainTypeChecker fChecker;
+    std::unordered_set<const Expr*> fSeen;
+};
+
+}  // namespace
+
+std::vector<VerifierIssue> Verifier::verify(const Fcn* aFcn)
+{
+    std::vector<VerifierIssue> issues;
+    if (aFcn != nullptr) {
+        FcnVerifier(aFcn, issues).run();
+    }
+    return issues;
+}
+
+std::vector<VerifierIssue> Verifier::verify(const Scope* aScope)
+{
+    std::vector<VerifierIssue> issues;
+    if (aScope == nullptr) {
+        return issues;
+    }
+    for (Symbol* s : aScope->symbols()) {
+        if (const Fcn* f = Fcn::cast(s)) {
+            FcnVerifier(f, issues).run();
+        }
+    }
+    return issues;
+}
+
+std::string Verifier::report(const std::vector<VerifierIssue>& aIssues)
+{
+    std::string text;
+    for (const VerifierIssue& i : aIssues) {
+        text += i.message + "\n";
+    }
+    return text;
+}
+
+}  // namespace CG
