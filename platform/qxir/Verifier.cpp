@@ -41,28 +41,36 @@ public:
             return;
         }
         structure::LiveSet live = structure::reachableFrom(fCfg->entry());
+        // Removed statements that an edge of the graph still reaches; what lies behind them is
+        // not checked, and the faults it causes (an unreachable exit, a broken shape) follow
+        // from this one.
+        bool reachesRemoved = false;
+        for (const Stmt* s : const_cast<Cfg*>(fCfg)->statementsInOrder()) {
+            if (s->isInGraph()) {
+                continue;
+            }
+            for (unsigned i = 0; i < s->numInEdges(); ++i) {
+                const Edge* e = s->inEdge(i);
+                const Stmt* from = e ? e->source() : nullptr;
+                if (from != nullptr && from->isInGraph() && live.count(from) != 0) {
+                    issue(s, "an edge from " + nodeText(from) + " reaches this removed statement");
+                    reachesRemoved = true;
+                }
+            }
+        }
+        for (const Stmt* s : const_cast<Cfg*>(fCfg)->statementsInOrder()) {
+            if (s->isInGraph()) {
+                checkStmt(s);
+            }
+        }
+        if (reachesRemoved) {
+            return;
+        }
         if (live.count(fCfg->exit()) == 0) {
             issue(nullptr, "the exit is not reachable from the entry");
         }
-        for (const Stmt* s : const_cast<Cfg*>(fCfg)->statementsInOrder()) {
-            checkStmt(s);
-        }
-        // Statements reached by edges but missing from the structured order.
-        for (const Stmt* s : live) {
-            if (!s->isInGraph()) {
-                std::string from;
-                for (unsigned i = 0; i < s->numInEdges(); ++i) {
-                    const Edge* e = s->inEdge(i);
-                    if (e != nullptr && e->source() != nullptr && live.count(e->source()) != 0) {
-                        from = " from " + nodeText(e->source());
-                    }
-                }
-                issue(s, "an edge" + from + " reaches this removed statement");
-            }
-        }
         std::string why;
-        Cfg* cfg = const_cast<Cfg*>(fCfg);
-        if (!cfg->isStructured(&why)) {
+        if (!const_cast<Cfg*>(fCfg)->isStructured(&why)) {
             issue(nullptr, "the graph is not structured: " + why);
         }
     }

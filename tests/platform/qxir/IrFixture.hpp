@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
 #include "qxir/FixptConstructionFacade.hpp"
