@@ -1,5 +1,6 @@
 // The assertion handler: one process-wide slot, a printing default and the test recorder.
 #include "qxir/Assert.hpp"
+#include "qxir/QXIR_Exception.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,10 @@ AssertionFailure::AssertionFailure(AssertionReport aReport)
       fMessage(fReport.file + ":" + std::to_string(fReport.line) + ": " + fReport.text)
 {
 }
+
+AssertionFailure::~AssertionFailure() = default;
+
+QXIR_Exception::~QXIR_Exception() = default;
 
 AssertionRecorder::AssertionRecorder(Mode aMode) : fMode(aMode), fOuter(gRecorder), fPreviousHandler(nullptr)
 {

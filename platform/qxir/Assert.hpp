@@ -32,6 +32,7 @@ struct AssertionReport {
 class AssertionFailure : public std::exception {
 public:
     explicit AssertionFailure(AssertionReport aReport);
+    ~AssertionFailure() override;
     const char* what() const noexcept override { return fMessage.c_str(); }
     const AssertionReport& report() const { return fReport; }
 

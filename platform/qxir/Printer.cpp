@@ -8,6 +8,7 @@
 #include "qxir/Cfg.hpp"
 #include "qxir/Expr.hpp"
 #include "qxir/Fcn.hpp"
+#include "qxir/NumberText.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/Stmt.hpp"
 #include "qxir/Structure.hpp"
@@ -19,30 +20,8 @@ namespace {
 
 std::string shortestDouble(double aValue)
 {
-    if (std::isnan(aValue)) {
-        return "NaN";
-    }
-    if (std::isinf(aValue)) {
-        return aValue > 0 ? "Inf" : "-Inf";
-    }
-    char text[64];
-    int precision = 1;
-    for (; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, aValue);
-        if (std::strtod(text, nullptr) == aValue) {
-            break;
-        }
-    }
-    // Whole digits are written out rather than as an exponent below 1e15.
-    double magnitude = std::fabs(aValue);
-    if (magnitude >= 1.0 && magnitude < 1e15) {
-        int wholeDigits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
-        if (wholeDigits > precision) {
-            std::snprintf(text, sizeof text, "%.*g", wholeDigits, aValue);
-        }
-    }
-    std::string s = text;
-    if (s.find_first_of(".eE") == std::string::npos) {
+    std::string s = shortestDecimal(aValue);
+    if (std::isfinite(aValue) && s.find_first_of(".eE") == std::string::npos) {
         s += ".0";
     }
     return s;

@@ -5,24 +5,12 @@
 #include <cstdlib>
 
 #include "qxir/Assert.hpp"
+#include "qxir/NumberText.hpp"
 #include "qxir/TypeFactory.hpp"
 
 namespace CG {
 
 namespace {
-
-// Shortest decimal text that reads back as the same double.
-std::string exactDecimal(double aValue)
-{
-    char text[64];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, aValue);
-        if (std::strtod(text, nullptr) == aValue) {
-            break;
-        }
-    }
-    return text;
-}
 
 std::string fixptName(const fxpDataTypeProp& aProp, bool aStandard)
 {
@@ -33,7 +21,7 @@ std::string fixptName(const fxpDataTypeProp& aProp, bool aStandard)
     name += aProp.isSigned ? (aProp.isScaledDouble() ? "s" : "sfix") : (aProp.isScaledDouble() ? "u" : "ufix");
     name += std::to_string(aProp.wordLength);
     if (aProp.slopeAdjustmentFactor != 1.0) {
-        name += "_S" + exactDecimal(aProp.slopeAdjustmentFactor);
+        name += "_S" + shortestDecimal(aProp.slopeAdjustmentFactor);
     }
     if (aProp.fixedExponent > 0) {
         name += "_E" + std::to_string(aProp.fixedExponent);
@@ -41,9 +29,9 @@ std::string fixptName(const fxpDataTypeProp& aProp, bool aStandard)
         name += "_En" + std::to_string(-aProp.fixedExponent);
     }
     if (aProp.bias > 0) {
-        name += "_B" + exactDecimal(aProp.bias);
+        name += "_B" + shortestDecimal(aProp.bias);
     } else if (aProp.bias < 0) {
-        name += "_Bn" + exactDecimal(-aProp.bias);
+        name += "_Bn" + shortestDecimal(-aProp.bias);
     }
     return name;
 }

@@ -18,7 +18,7 @@
 namespace qxtest {
 
 class IrFixture : public ::testing::Test {
-protected:
+public:
     IrFixture() : ctx(new CG_Ctx()), module(ctx->createScope("module")), checker(ctx.get()) {}
 
     CG::TypeFactory& types() { return ctx->types(); }

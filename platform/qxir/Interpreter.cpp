@@ -1,0 +1,1265 @@
+// The interpreter: functions are prepared once into slot-indexed statement and expression
+// tables, then executed over frames of cells.
+#include "qxir/Interpreter.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fxp/Errors.hpp"
+#include "fxp/StoredBits.hpp"
+#include "qxir/CG_Ctx.hpp"
+#include "qxir/Cfg.hpp"
+#include "qxir/Expr.hpp"
+#include "qxir/Fcn.hpp"
+#include "qxir/NumberText.hpp"
+#include "qxir/Printer.hpp"
+#include "qxir/Stmt.hpp"
+#include "qxir/Type.hpp"
+
+namespace CG {
+
+namespace {
+
+constexpr unsigned MAX_CALL_DEPTH = 256;
+constexpr int GLOBAL_SLOT = -2;
+
+FXP::MathMode modeOf(const MathModes& aModes)
+{
+    int r = aModes.getRoundingMode();
+    int o = aModes.getOverflowMode();
+    if (r < 0 || r >= FXP::ROUNDING_MODE_COUNT || o < 0 || o >= FXP::OVERFLOW_MODE_COUNT) {
+        throw InterpreterError("math modes outside the numbered modes (rounding " + std::to_string(r) + ", overflow " +
+                               std::to_string(o) + ")");
+    }
+    return FXP::MathMode(r, o);
+}
+
+// The real primitive of a numeric, enumeration or complex type; null for others.
+const Type* scalarOf(const Type* aType)
+{
+    if (const ComplexType* c = ComplexType::cast(aType)) {
+        return c->baseType();
+    }
+    if (NumericType::isa(aType) || EnumType::isa(aType)) {
+        return aType;
+    }
+    return nullptr;
+}
+
+const char* nameOf(const Fcn* aFcn) { return aFcn && aFcn->name() ? aFcn->name() : "<unnamed>"; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+bool Value::Pointer::operator==(const Pointer& aOther) const
+{
+    if (cell != aOther.cell || depth != aOther.depth) {
+        return false;
+    }
+    for (unsigned i = 0; i < depth; ++i) {
+        if (path[i] != aOther.path[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Value Value::scalar(const FXP::DataValue& aValue)
+{
+    Value v;
+    v.fKind = SCALAR;
+    v.fRe = aValue;
+    return v;
+}
+
+Value Value::complex(const FXP::DataValue& aRe, const FXP::DataValue& aIm)
+{
+    Value v;
+    v.fKind = COMPLEX;
+    v.fRe = aRe;
+    v.fIm = aIm;
+    return v;
+}
+
+Value Value::aggregate(std::vector<Value> aElements)
+{
+    Value v;
+    v.fKind = AGGREGATE;
+    v.fElements = std::move(aElements);
+    return v;
+}
+
+Value Value::pointer(const Pointer& aPointer)
+{
+    Value v;
+    v.fKind = POINTER;
+    v.fPointer = aPointer;
+    return v;
+}
+
+Value Value::nullPointer() { return pointer(Pointer()); }
+
+std::string Value::toString() const
+{
+    switch (fKind) {
+    case VOID:
+        return "void";
+    case SCALAR:
+        return shortestDecimal(fRe.toDouble());
+    case COMPLEX: {
+        double im = fIm.toDouble();
+        return "(" + shortestDecimal(fRe.toDouble()) + (std::signbit(im) ? " - " : " + ") +
+               shortestDecimal(std::fabs(im)) + "i)";
+    }
+    case AGGREGATE: {
+        std::string text = "[";
+        for (size_t i = 0; i < fElements.size(); ++i) {
+            text += (i ? ", " : "") + fElements[i].toString();
+        }
+        return text + "]";
+    }
+    case POINTER:
+        if (fPointer.cell == nullptr) {
+            return "null";
+        }
+        return std::string("&") + (fPointer.cell->name ? fPointer.cell->name : "cell");
+    }
+    return "?";
+}
+
+bool Value::operator==(const Value& aOther) const
+{
+    if (fKind != aOther.fKind) {
+        return false;
+    }
+    switch (fKind) {
+    case VOID:
+        return true;
+    case SCALAR:
+        return fRe.isIdentical(aOther.fRe);
+    case COMPLEX:
+        return fRe.isIdentical(aOther.fRe) && fIm.isIdentical(aOther.fIm);
+    case AGGREGATE:
+        return fElements == aOther.fElements;
+    case POINTER:
+        return fPointer == aOther.fPointer;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prepared functions
+
+namespace {
+
+struct PNode {
+    OP op;
+    const Expr* expr;
+    const Type* type;
+    // The data type of a numeric result, or of the parts of a complex one.
+    const FXP::DataType* dtype = nullptr;
+    bool complexResult = false;
+    FXP::MathMode mode;
+    int slot = -1;
+    const Var* var = nullptr;
+    Value constant;
+    const Fcn* callee = nullptr;
+    unsigned aux = 0;
+    // Element references: whether the pointer operand points to a matrix (a step into it) or
+    // into one (pointer arithmetic).
+    bool intoMatrix = false;
+    std::vector<const PNode*> kids;
+};
+
+struct PStmt {
+    Stmt::Kind kind;
+    const Stmt* stmt;
+    const PNode* expr = nullptr;
+    int succ[2] = {-1, -1};
+    unsigned succPort[2] = {0, 0};
+    int indexSlot = -1;
+    const FXP::DataType* indexType = nullptr;
+};
+
+}  // namespace
+
+struct Interpreter::Prepared {
+    const Fcn* fcn = nullptr;
+    std::vector<PStmt> stmts;
+    int start = -1;
+    unsigned startPort = 0;
+    std::vector<const Type*> slotTypes;
+    std::vector<const char*> slotNames;
+    std::vector<int> inputSlots;
+    std::vector<int> outputSlots;
+    std::vector<std::unique_ptr<PNode>> nodes;
+    std::unordered_map<const Var*, int> slots;
+    bool hasLoops = false;
+};
+
+const FXP::DataType* Interpreter::cachedDataType(const Type* aType)
+{
+    const Type* s = scalarOf(aType);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    auto it = fDataTypes.find(s);
+    if (it != fDataTypes.end()) {
+        return it->second.get();
+    }
+    FXP::DataType* dt = new FXP::DataType(dataType(s));
+    fDataTypes.emplace(s, std::unique_ptr<FXP::DataType>(dt));
+    return dt;
+}
+
+FXP::DataType Interpreter::dataType(const Type* aType) const
+{
+    const Type* s = scalarOf(aType);
+    if (s == nullptr) {
+        throw InterpreterError(std::string("no numeric data type for ") + (aType ? aType->name() : "a missing type"));
+    }
+    if (EnumType::isa(s)) {
+        return FXP::DataType::intT(true, 32);
+    }
+    return FXP::DataType(NumericType::cast(s)->getDtprop());
+}
+
+namespace {
+
+FXP::DataValue scalarFromConst(const FXP::DataType& aType, const ScalarValue& aValue)
+{
+    if (aType.hasStoredInteger()) {
+        return FXP::DataValue::fromBits(aType, static_cast<FXP::UInt128>(aValue.stored));
+    }
+    if (aType.isSingle()) {
+        return FXP::DataValue::fromFloat(aType, static_cast<float>(aValue.real), FXP::MathMode());
+    }
+    return FXP::DataValue::fromDouble(aType, aValue.real, FXP::MathMode());
+}
+
+FXP::DataValue zeroScalar(const FXP::DataType& aType)
+{
+    if (aType.hasStoredInteger()) {
+        return FXP::DataValue::fromStored(aType, FXP::StoredInteger(0));
+    }
+    return FXP::DataValue::fromDouble(aType, 0.0, FXP::MathMode());
+}
+
+}  // namespace
+
+Value Interpreter::zero(const Type* aType) const
+{
+    if (aType == nullptr) {
+        return Value();
+    }
+    switch (aType->kind()) {
+    case Type::FIXPT_KIND:
+    case Type::DOUBLE_KIND:
+    case Type::SINGLE_KIND:
+    case Type::BOOL_KIND:
+    case Type::ENUM_KIND:
+        return Value::scalar(zeroScalar(dataType(aType)));
+    case Type::COMPLEX_KIND: {
+        FXP::DataValue z = zeroScalar(dataType(aType));
+        return Value::complex(z, z);
+    }
+    case Type::MATRIX_KIND: {
+        const MatrixType* m = MatrixType::cast(aType);
+        return Value::aggregate(std::vector<Value>(m->numElements(), zero(m->elementType())));
+    }
+    case Type::STRUCT_KIND: {
+        const StructType* s = StructType::cast(aType);
+        std::vector<Value> members;
+        for (unsigned i = 0; i < s->numMembers(); ++i) {
+            members.push_back(zero(s->member(i).type));
+        }
+        return Value::aggregate(std::move(members));
+    }
+    case Type::POINTER_KIND:
+        return Value::nullPointer();
+    default:
+        return Value();
+    }
+}
+
+Value Interpreter::make(const Type* aType, double aValue) const
+{
+    if (const MatrixType* m = MatrixType::cast(aType)) {
+        return Value::aggregate(std::vector<Value>(m->numElements(), make(m->elementType(), aValue)));
+    }
+    if (ComplexType::isa(aType)) {
+        return makeComplex(aType, aValue, 0.0);
+    }
+    FXP::MathMode roundSat(FXP::ROUND_ROUND, FXP::OVERFLOW_SATURATE);
+    return Value::scalar(FXP::DataValue::fromDouble(dataType(aType), aValue, roundSat));
+}
+
+Value Interpreter::makeComplex(const Type* aType, double aRe, double aIm) const
+{
+    FXP::DataType dt = dataType(aType);
+    FXP::MathMode roundSat(FXP::ROUND_ROUND, FXP::OVERFLOW_SATURATE);
+    return Value::complex(FXP::DataValue::fromDouble(dt, aRe, roundSat), FXP::DataValue::fromDouble(dt, aIm, roundSat));
+}
+
+Value Interpreter::makeStored(const Type* aType, int64_t aStored) const
+{
+    return Value::scalar(FXP::DataValue::fromCompact(dataType(aType), aStored));
+}
+
+Value Interpreter::makeMatrix(const Type* aType, const std::vector<double>& aValues) const
+{
+    const MatrixType* m = MatrixType::cast(aType);
+    if (m == nullptr) {
+        throw InterpreterError(std::string("makeMatrix of the non-matrix type ") + (aType ? aType->name() : "?"));
+    }
+    std::vector<Value> elements;
+    for (double v : aValues) {
+        elements.push_back(make(m->elementType(), v));
+    }
+    return Value::aggregate(std::move(elements));
+}
+
+namespace {
+
+class Preparer {
+public:
+    Preparer(Interpreter& aInterpreter, Interpreter::Prepared& aOut,
+             const std::function<const FXP::DataType*(const Type*)>& aDataType)
+        : fInterp(aInterpreter), fOut(aOut), fDataType(aDataType)
+    {
+    }
+
+    void run(const Fcn* aFcn)
+    {
+        fOut.fcn = aFcn;
+        for (Symbol* s : aFcn->localScope()->symbols()) {
+            if (const Var* v = Var::cast(s)) {
+                fOut.slots.emplace(v, static_cast<int>(fOut.slotTypes.size()));
+                fOut.slotTypes.push_back(v->type());
+                fOut.slotNames.push_back(v->name());
+            }
+        }
+        for (unsigned i = 0; i < aFcn->numInputs(); ++i) {
+            fOut.inputSlots.push_back(fOut.slots.at(aFcn->inputVar(i)));
+        }
+        for (unsigned j = 0; j < aFcn->numOutputs(); ++j) {
+            fOut.outputSlots.push_back(fOut.slots.at(aFcn->outputVar(j)));
+        }
+        // Number the statements reachable from the entry; the exit is -1.
+        Cfg* cfg = aFcn->cfg();
+        std::vector<const Stmt*> order;
+        std::vector<const Stmt*> work{cfg->entry()};
+        while (!work.empty()) {
+            const Stmt* s = work.back();
+            work.pop_back();
+            if (s == nullptr || s == cfg->exit() || fIndex.count(s) != 0) {
+                continue;
+            }
+            if (!s->isInGraph()) {
+                throw InterpreterError(std::string(nameOf(aFcn)) + ": the graph reaches the removed statement `" +
+                                       Printer::printStmt(s) + "`");
+            }
+            fIndex.emplace(s, static_cast<int>(order.size()));
+            order.push_back(s);
+            for (unsigned i = 0; i < s->numOutEdges(); ++i) {
+                work.push_back(s->successor(i));
+            }
+        }
+        for (const Stmt* s : order) {
+            fOut.stmts.push_back(prepareStmt(s));
+        }
+        const Edge* start = cfg->startEdge();
+        fOut.start = indexOf(start->target());
+        fOut.startPort = start->targetPort();
+    }
+
+private:
+    int indexOf(const Stmt* aStmt) const
+    {
+        auto it = fIndex.find(aStmt);
+        return it == fIndex.end() ? -1 : it->second;
+    }
+
+    int slotOf(const Var* aVar) const
+    {
+        auto it = fOut.slots.find(aVar);
+        if (it != fOut.slots.end()) {
+            return it->second;
+        }
+        if (aVar != nullptr && aVar->ownerFcn() == nullptr) {
+            return GLOBAL_SLOT;
+        }
+        throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": the variable " +
+                               (aVar && aVar->name() ? aVar->name() : "?") + " is not one of its variables");
+    }
+
+    PStmt prepareStmt(const Stmt* aStmt)
+    {
+        PStmt p;
+        p.kind = aStmt->kind();
+        p.stmt = aStmt;
+        if (aStmt->expression() != nullptr) {
+            p.expr = prepareExpr(aStmt->expression());
+        }
+        for (unsigned i = 0; i < aStmt->numOutEdges() && i < 2; ++i) {
+            const Edge* e = aStmt->outEdge(i);
+            if (e == nullptr || e->target() == nullptr) {
+                throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": the statement `" + Printer::printStmt(aStmt) +
+                                       "` has an unconnected out-edge");
+            }
+            p.succ[i] = indexOf(e->target());
+            p.succPort[i] = e->targetPort();
+        }
+        if (const ForEntryStmt* f = ForEntryStmt::cast(aStmt)) {
+            p.indexSlot = slotOf(f->indexVar());
+            p.indexType = fDataType(f->indexVar()->type());
+            fOut.hasLoops = true;
+        }
+        return p;
+    }
+
+    const PNode* prepareExpr(const Expr* aExpr)
+    {
+        if (aExpr == nullptr) {
+            throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": a missing expression");
+        }
+        std::unique_ptr<PNode> n(new PNode());
+        n->op = aExpr->op();
+        n->expr = aExpr;
+        n->type = aExpr->type();
+        n->dtype = fDataType(aExpr->type());
+        n->complexResult = ComplexType::isa(aExpr->type());
+        n->mode = modeOf(aExpr->mathModes());
+        n->aux = aExpr->aux();
+        switch (aExpr->op()) {
+        case OP_VAR:
+            n->var = aExpr->var();
+            n->slot = slotOf(aExpr->var());
+            break;
+        case OP_CONST:
+            n->constant = constantValue(aExpr->constant());
+            break;
+        case OP_CALL:
+        case OP_MULTI_CALL:
+            n->callee = AbstractCallExpr::cast(aExpr)->calleeFcn();
+            if (n->callee == nullptr) {
+                throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": a call whose callee is not a function");
+            }
+            break;
+        case OP_ELEMENT:
+        case OP_ELEMENT_REF: {
+            const PointerType* p = aExpr->operand(0) ? PointerType::cast(aExpr->operand(0)->type()) : nullptr;
+            n->intoMatrix = p != nullptr && MatrixType::isa(p->pointee());
+            break;
+        }
+        default:
+            break;
+        }
+        // The callee of a call is not evaluated.
+        unsigned first = (aExpr->op() == OP_CALL || aExpr->op() == OP_MULTI_CALL) ? 1 : 0;
+        for (unsigned i = first; i < aExpr->numOperands(); ++i) {
+            n->kids.push_back(prepareExpr(aExpr->operand(i)));
+        }
+        fOut.nodes.push_back(std::move(n));
+        return fOut.nodes.back().get();
+    }
+
+    Value constantValue(const Const* aConst)
+    {
+        if (const NumericConst* c = NumericConst::cast(const_cast<Const*>(aConst))) {
+            const FXP::DataType* dt = fDataType(c->type());
+            if (dt == nullptr) {
+                return Value();
+            }
+            if (ComplexType::isa(c->type())) {
+                return Value::complex(scalarFromConst(*dt, c->real()), scalarFromConst(*dt, c->imag()));
+            }
+            return Value::scalar(scalarFromConst(*dt, c->real()));
+        }
+        if (const MatrixConst* m = MatrixConst::cast(const_cast<Const*>(aConst))) {
+            const MatrixType* mt = MatrixType::cast(m->type());
+            const FXP::DataType* dt = mt ? fDataType(mt->elementType()) : nullptr;
+            std::vector<Value> elements;
+            for (size_t i = 0; dt != nullptr && i < m->numElements(); ++i) {
+                if (ComplexType::isa(mt->elementType())) {
+                    elements.push_back(Value::complex(scalarFromConst(*dt, m->realAt(i)), scalarFromConst(*dt, m->imagAt(i))));
+                } else {
+                    elements.push_back(Value::scalar(scalarFromConst(*dt, m->realAt(i))));
+                }
+            }
+            return Value::aggregate(std::move(elements));
+        }
+        return Value();
+    }
+
+    Interpreter& fInterp;
+    Interpreter::Prepared& fOut;
+    const std::function<const FXP::DataType*(const Type*)>& fDataType;
+    std::unordered_map<const Stmt*, int> fIndex;
+};
+
+}  // namespace
+
+const Interpreter::Prepared* Interpreter::prepare(const Fcn* aFcn)
+{
+    auto it = fPrepared.find(aFcn);
+    if (it != fPrepared.end()) {
+        return it->second.get();
+    }
+    std::unique_ptr<Prepared> p(new Prepared());
+    std::function<const FXP::DataType*(const Type*)> dataTypeOf = [this](const Type* aType) {
+        return cachedDataType(aType);
+    };
+    Preparer(*this, *p, dataTypeOf).run(aFcn);
+    const Prepared* result = p.get();
+    fPrepared.emplace(aFcn, std::move(p));
+    return result;
+}
+
+void Interpreter::forgetPreparedFunctions() { fPrepared.clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation
+
+struct Frame {
+    std::vector<Cell> cells;
+    std::vector<Value> loopLast;
+};
+
+struct Evaluator {
+    Interpreter& in;
+    const Interpreter::Prepared& fcn;
+    Frame& frame;
+    unsigned depth;
+
+    [[noreturn]] void fail(const PNode* aNode, const std::string& aWhat) const
+    {
+        throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" + Printer::printExpr(aNode->expr) + "`: " + aWhat);
+    }
+
+    Cell* cellOf(const PNode* aVar)
+    {
+        if (aVar->slot >= 0) {
+            return &frame.cells[static_cast<size_t>(aVar->slot)];
+        }
+        auto it = in.fGlobals.find(aVar->var);
+        if (it == in.fGlobals.end()) {
+            std::unique_ptr<Cell> cell(new Cell());
+            cell->value = in.zero(aVar->var->type());
+            cell->name = aVar->var->name();
+            it = in.fGlobals.emplace(aVar->var, std::move(cell)).first;
+        }
+        return it->second.get();
+    }
+
+    const FXP::DataType& dtype(const PNode* aNode) const
+    {
+        if (aNode->dtype == nullptr) {
+            fail(aNode, "the result type is not numeric");
+        }
+        return *aNode->dtype;
+    }
+
+    int64_t integerOf(const PNode* aNode, const Value& aValue) const
+    {
+        if (!aValue.isScalar()) {
+            fail(aNode, "an index or shift amount that is not a scalar");
+        }
+        double d = aValue.re().toDouble();
+        if (!(std::fabs(d) < 9.0e18)) {
+            fail(aNode, "an index or shift amount out of range");
+        }
+        return static_cast<int64_t>(d);
+    }
+
+    // The value at a pointer, without copying it.
+    Value* placeOf(const PNode* aNode, const Value& aPointer)
+    {
+        if (!aPointer.isPointer()) {
+            fail(aNode, "an address that is not a pointer");
+        }
+        try {
+            return in.place(aPointer.pointerValue());
+        } catch (const InterpreterError& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    // The value of an operand, without copying when it is read from a place.
+    const Value* peek(const PNode* aNode, Value& aScratch)
+    {
+        if (aNode->op == OP_DEREF) {
+            ++in.fNodes;
+            const PNode* address = aNode->kids[0];
+            if (address->op == OP_VAR) {
+                ++in.fNodes;
+                return &cellOf(address)->value;
+            }
+            Value p = eval(address);
+            return placeOf(aNode, p);
+        }
+        aScratch = eval(aNode);
+        return &aScratch;
+    }
+
+    FXP::DataValue realPart(const Value& aValue) const { return aValue.re(); }
+    FXP::DataValue imagPart(const Value& aValue) const { return aValue.isComplex() ? aValue.im() : FXP::DataValue(); }
+
+    Value arithmetic(const PNode* aNode, const Value& aA, const Value& aB)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        try {
+            if (!aNode->complexResult && aA.isScalar() && aB.isScalar()) {
+                switch (aNode->op) {
+                case OP_ADD:
+                    return Value::scalar(FXP::DataValue::add(aA.re(), aB.re(), t, aNode->mode));
+                case OP_SUB:
+                    return Value::scalar(FXP::DataValue::sub(aA.re(), aB.re(), t, aNode->mode));
+                case OP_MUL:
+                    return Value::scalar(FXP::DataValue::mul(aA.re(), aB.re(), t, aNode->mode));
+                case OP_DIV:
+                    return Value::scalar(FXP::DataValue::div(aA.re(), aB.re(), t, aNode->mode));
+                case OP_MOD:
+                    return modulo(aNode, aA.re(), aB.re());
+                default:
+                    break;
+                }
+            }
+            if (!aNode->complexResult) {
+                fail(aNode, "a complex operand of an operation with a real result");
+            }
+            return complexArithmetic(aNode, t, aA, aB);
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    // a - b * fix(a / b) for floating point, the exact remainder of the truncated quotient for
+    // fixed point.
+    Value modulo(const PNode* aNode, const FXP::DataValue& aA, const FXP::DataValue& aB)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        if (t.isFloatingPoint() || t.isScaledDouble()) {
+            double r = std::fmod(aA.toDouble(), aB.toDouble());
+            return Value::scalar(t.isSingle() ? FXP::DataValue::fromFloat(t, std::fmod(aA.toFloat(), aB.toFloat()), aNode->mode)
+                                              : FXP::DataValue::fromDouble(t, r, aNode->mode));
+        }
+        if (aB.isZero()) {
+            fail(aNode, "a remainder by zero");
+        }
+        double q = std::trunc(aA.toDouble() / aB.toDouble());
+        FXP::DataValue quotient = FXP::DataValue::fromDouble(FXP::DataType::intT(true, 64), q, FXP::MathMode::zeroWrap());
+        FXP::DataType wide = FXP::DataType::fixpt(true, 128, std::min(aA.type().fixedExponent(), aB.type().fixedExponent()));
+        FXP::DataValue product = FXP::DataValue::mul(aB, quotient, wide, FXP::MathMode());
+        return Value::scalar(FXP::DataValue::sub(aA, product, t, aNode->mode));
+    }
+
+    Value complexArithmetic(const PNode* aNode, const FXP::DataType& aBase, const Value& aA, const Value& aB)
+    {
+        FXP::DataValue ar = realPart(aA), ai = imagPart(aA), br = realPart(aB), bi = imagPart(aB);
+        const FXP::MathMode& m = aNode->mode;
+        switch (aNode->op) {
+        case OP_ADD:
+            return Value::complex(FXP::DataValue::add(ar, br, aBase, m), FXP::DataValue::add(ai, bi, aBase, m));
+        case OP_SUB:
+            return Value::complex(FXP::DataValue::sub(ar, br, aBase, m), FXP::DataValue::sub(ai, bi, aBase, m));
+        case OP_MUL:
+            if (!aA.isComplex() || !aB.isComplex()) {
+                // A real factor scales both parts exactly.
+                const Value& c = aA.isComplex() ? aA : aB;
+                const FXP::DataValue& r = aA.isComplex() ? br : ar;
+                return Value::complex(FXP::DataValue::mul(c.re(), r, aBase, m), FXP::DataValue::mul(c.im(), r, aBase, m));
+            }
+            if (aBase.isFloatingPoint() || aBase.isScaledDouble()) {
+                FXP::DataValue re = FXP::DataValue::sub(FXP::DataValue::mul(ar, br, aBase, m),
+                                                        FXP::DataValue::mul(ai, bi, aBase, m), aBase, m);
+                FXP::DataValue im = FXP::DataValue::add(FXP::DataValue::mul(ar, bi, aBase, m),
+                                                        FXP::DataValue::mul(ai, br, aBase, m), aBase, m);
+                return Value::complex(re, im);
+            } else {
+                // Exact products and sums, quantised once.
+                FXP::DataType product = exactProductType(aNode, ar.type(), br.type());
+                FXP::DataType sum = exactSumType(aNode, product);
+                FXP::MathMode exact;
+                FXP::DataValue re = FXP::DataValue::sub(FXP::DataValue::mul(ar, br, product, exact),
+                                                        FXP::DataValue::mul(ai, bi, product, exact), sum, exact);
+                FXP::DataValue im = FXP::DataValue::add(FXP::DataValue::mul(ar, bi, product, exact),
+                                                        FXP::DataValue::mul(ai, br, product, exact), sum, exact);
+                return Value::complex(re.convert(aBase, m), im.convert(aBase, m));
+            }
+        case OP_DIV:
+            if (!aB.isComplex()) {
+                return Value::complex(FXP::DataValue::div(ar, br, aBase, m), FXP::DataValue::div(ai, br, aBase, m));
+            }
+            if (!(aBase.isFloatingPoint() || aBase.isScaledDouble())) {
+                fail(aNode, "a fixed-point division by a complex value");
+            }
+            {
+                // (ar + ai i) / (br + bi i) = ((ar br + ai bi) + (ai br - ar bi) i) / (br^2 + bi^2)
+                FXP::DataValue den = FXP::DataValue::add(FXP::DataValue::mul(br, br, aBase, m),
+                                                         FXP::DataValue::mul(bi, bi, aBase, m), aBase, m);
+                FXP::DataValue re = FXP::DataValue::add(FXP::DataValue::mul(ar, br, aBase, m),
+                                                        FXP::DataValue::mul(ai, bi, aBase, m), aBase, m);
+                FXP::DataValue im = FXP::DataValue::sub(FXP::DataValue::mul(ai, br, aBase, m),
+                                                        FXP::DataValue::mul(ar, bi, aBase, m), aBase, m);
+                return Value::complex(FXP::DataValue::div(re, den, aBase, m), FXP::DataValue::div(im, den, aBase, m));
+            }
+        default:
+            fail(aNode, "an operation without a complex form");
+        }
+    }
+
+    FXP::DataType exactProductType(const PNode* aNode, const FXP::DataType& aA, const FXP::DataType& aB) const
+    {
+        if (!aA.isBinaryPointScaled() || !aB.isBinaryPointScaled() || aA.wordLength() + aB.wordLength() > 126) {
+            fail(aNode, "a complex fixed-point product too wide to compute exactly");
+        }
+        return FXP::DataType::fixpt(true, aA.wordLength() + aB.wordLength() + 1, aA.fixedExponent() + aB.fixedExponent());
+    }
+
+    FXP::DataType exactSumType(const PNode* /*aNode*/, const FXP::DataType& aProduct) const
+    {
+        return FXP::DataType::fixpt(true, aProduct.wordLength() + 1, aProduct.fixedExponent());
+    }
+
+    Value negate(const PNode* aNode, const Value& aA)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        try {
+            if (aNode->complexResult) {
+                return Value::complex(FXP::DataValue::neg(aA.re(), t, aNode->mode),
+                                      FXP::DataValue::neg(imagPart(aA), t, aNode->mode));
+            }
+            if (!aA.isScalar()) {
+                fail(aNode, "a complex operand of an operation with a real result");
+            }
+            return Value::scalar(FXP::DataValue::neg(aA.re(), t, aNode->mode));
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    FXP::DataValue boolValue(bool aValue) const
+    {
+        return FXP::DataValue::fromBits(FXP::DataType::booleanT(), aValue ? 1 : 0);
+    }
+
+    bool truth(const PNode* aNode, const Value& aValue) const
+    {
+        if (aValue.isScalar()) {
+            return aValue.re().toBool();
+        }
+        if (aValue.isComplex()) {
+            return aValue.re().toBool() || aValue.im().toBool();
+        }
+        if (aValue.isPointer()) {
+            return aValue.pointerValue().cell != nullptr;
+        }
+        fail(aNode, "a condition that is not a scalar");
+    }
+
+    Value compare(const PNode* aNode, const Value& aA, const Value& aB)
+    {
+        bool result = false;
+        if (aA.isPointer() || aB.isPointer()) {
+            bool equal = aA.isPointer() && aB.isPointer() && aA.pointerValue() == aB.pointerValue();
+            result = aNode->op == OP_EQ ? equal : !equal;
+        } else if (aA.isComplex() || aB.isComplex()) {
+            bool equal = FXP::DataValue::compare(realPart(aA), realPart(aB)) == 0 &&
+                         FXP::DataValue::compare(imagPart(aA), imagPart(aB)) == 0;
+            if (aNode->op != OP_EQ && aNode->op != OP_NE) {
+                fail(aNode, "an order comparison of complex values");
+            }
+            result = aNode->op == OP_EQ ? equal : !equal;
+        } else {
+            int c = FXP::DataValue::compare(aA.re(), aB.re());
+            bool unordered = c == FXP::DataValue::UNORDERED;
+            switch (aNode->op) {
+            case OP_LT: result = !unordered && c < 0; break;
+            case OP_LE: result = !unordered && c <= 0; break;
+            case OP_GT: result = !unordered && c > 0; break;
+            case OP_GE: result = !unordered && c >= 0; break;
+            case OP_EQ: result = !unordered && c == 0; break;
+            case OP_NE: result = unordered || c != 0; break;
+            default: break;
+            }
+        }
+        return Value::scalar(boolValue(result));
+    }
+
+    Value bitwise(const PNode* aNode, const Value& aA, const Value* aB)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        try {
+            FXP::DataValue a = FXP::reinterpretResized(aA.re(), t);
+            if (aNode->op == OP_BNOT) {
+                return Value::scalar(FXP::bitNot(a));
+            }
+            FXP::DataValue b = FXP::reinterpretResized(aB->re(), t);
+            switch (aNode->op) {
+            case OP_BAND: return Value::scalar(FXP::bitAnd(a, b));
+            case OP_BOR: return Value::scalar(FXP::bitOr(a, b));
+            default: return Value::scalar(FXP::bitXor(a, b));
+            }
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    Value shift(const PNode* aNode, const Value& aA, const Value& aAmount)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        int64_t amount = integerOf(aNode, aAmount);
+        if (amount < 0 || amount >= static_cast<int64_t>(aA.re().type().wordLength())) {
+            fail(aNode, "a shift by " + std::to_string(amount) + " outside the word length " +
+                            std::to_string(aA.re().type().wordLength()));
+        }
+        try {
+            FXP::DataValue r;
+            switch (aNode->op) {
+            case OP_SHL: r = FXP::shiftLeft(aA.re(), static_cast<int>(amount), aNode->mode); break;
+            case OP_SHRA: r = FXP::shiftRightArithmetic(aA.re(), static_cast<int>(amount)); break;
+            default: r = FXP::shiftRightLogical(aA.re(), static_cast<int>(amount)); break;
+            }
+            return Value::scalar(r.type() == t ? r : FXP::reinterpretResized(r, t));
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    Value convert(const PNode* aNode, const Value& aValue, const Type* aTo, const FXP::MathMode& aMode)
+    {
+        if (const MatrixType* m = MatrixType::cast(aTo)) {
+            if (!aValue.isAggregate() || aValue.elements().size() != m->numElements()) {
+                fail(aNode, "a cast to a matrix of another shape");
+            }
+            std::vector<Value> elements;
+            for (const Value& e : aValue.elements()) {
+                elements.push_back(convert(aNode, e, m->elementType(), aMode));
+            }
+            return Value::aggregate(std::move(elements));
+        }
+        const FXP::DataType* t = in.cachedDataType(aTo);
+        if (t == nullptr || !(aValue.isScalar() || aValue.isComplex())) {
+            fail(aNode, "a cast between types that are not numeric");
+        }
+        try {
+            if (ComplexType::isa(aTo)) {
+                return Value::complex(aValue.re().convert(*t, aMode), imagPart(aValue).convert(*t, aMode));
+            }
+            return Value::scalar(aValue.re().convert(*t, aMode));
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    Value reinterpret(const PNode* aNode, const Value& aValue)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        bool sameWidth = aNode->op == OP_REINTERPRET || aNode->op == OP_REINTERPRET_SIGN;
+        try {
+            auto one = [&](const FXP::DataValue& aPart) {
+                return sameWidth ? FXP::reinterpretAs(aPart, t) : FXP::reinterpretResized(aPart, t);
+            };
+            if (aValue.isComplex() && aNode->complexResult) {
+                return Value::complex(one(aValue.re()), one(aValue.im()));
+            }
+            if (!aValue.isScalar()) {
+                fail(aNode, "a reinterpretation of a value that is not a scalar");
+            }
+            return Value::scalar(one(aValue.re()));
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    Value::Pointer stepInto(const PNode* aNode, const Value& aPointer, int64_t aStep, bool aIntoMatrix)
+    {
+        if (!aPointer.isPointer() || aPointer.pointerValue().cell == nullptr) {
+            fail(aNode, "an element of a null pointer");
+        }
+        Value::Pointer p = aPointer.pointerValue();
+        if (aIntoMatrix) {
+            if (p.depth >= 2) {
+                fail(aNode, "an element reference nested too deeply");
+            }
+            p.path[p.depth++] = aStep;
+        } else if (p.depth > 0) {
+            p.path[p.depth - 1] += aStep;
+        } else if (aStep != 0) {
+            fail(aNode, "pointer arithmetic on the address of a whole variable");
+        }
+        return p;
+    }
+
+    Value element(const PNode* aNode, const Value& aMatrix, int64_t aIndex)
+    {
+        if (!aMatrix.isAggregate()) {
+            fail(aNode, "an element of a value that is not a matrix");
+        }
+        if (aIndex < 0 || static_cast<size_t>(aIndex) >= aMatrix.elements().size()) {
+            fail(aNode, "element " + std::to_string(aIndex) + " outside a matrix of " +
+                            std::to_string(aMatrix.elements().size()) + " elements");
+        }
+        return aMatrix.elements()[static_cast<size_t>(aIndex)];
+    }
+
+    Value makeComplexValue(const PNode* aNode, const Value& aRe, const Value& aIm)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        try {
+            return Value::complex(aRe.re().convert(t, aNode->mode), aIm.re().convert(t, aNode->mode));
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    Value part(const PNode* aNode, const Value& aValue)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        try {
+            if (aNode->op == OP_REAL) {
+                return Value::scalar(aValue.re().type() == t ? aValue.re() : aValue.re().convert(t, aNode->mode));
+            }
+            FXP::DataValue im = imagPart(aValue);
+            return Value::scalar(aValue.isComplex() && im.type() == t ? im : im.convert(t, aNode->mode));
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+    }
+
+    Value callValue(const PNode* aNode)
+    {
+        std::vector<Value> inputs;
+        size_t numInputs = aNode->op == OP_MULTI_CALL ? aNode->aux : aNode->kids.size();
+        for (size_t i = 0; i < numInputs; ++i) {
+            inputs.push_back(eval(aNode->kids[i]));
+        }
+        if (aNode->op == OP_CALL) {
+            std::vector<Value> outputs = in.call(aNode->callee, inputs, depth + 1);
+            return outputs.empty() ? Value() : outputs[0];
+        }
+        std::vector<Value> addresses;
+        for (size_t j = numInputs; j < aNode->kids.size(); ++j) {
+            addresses.push_back(eval(aNode->kids[j]));
+        }
+        std::vector<Value> outputs = in.call(aNode->callee, inputs, depth + 1);
+        for (size_t j = 0; j < addresses.size() && j < outputs.size(); ++j) {
+            *placeOf(aNode, addresses[j]) = outputs[j];
+        }
+        return Value();
+    }
+
+    Value eval(const PNode* aNode)
+    {
+        ++in.fNodes;
+        const auto& k = aNode->kids;
+        switch (aNode->op) {
+        case OP_CONST:
+            return aNode->constant;
+        case OP_VAR: {
+            Value::Pointer p;
+            p.cell = cellOf(aNode);
+            return Value::pointer(p);
+        }
+        case OP_DEREF: {
+            const PNode* address = k[0];
+            if (address->op == OP_VAR) {
+                ++in.fNodes;
+                return cellOf(address)->value;
+            }
+            Value p = eval(address);
+            return *placeOf(aNode, p);
+        }
+        case OP_ASSIGN: {
+            Value v = eval(k[1]);
+            const PNode* address = k[0];
+            if (address->op == OP_VAR) {
+                ++in.fNodes;
+                cellOf(address)->value = v;
+            } else {
+                Value p = eval(address);
+                *placeOf(aNode, p) = v;
+            }
+            return v;
+        }
+        case OP_NIL:
+            return Value();
+        case OP_CALL:
+        case OP_MULTI_CALL:
+            return callValue(aNode);
+        case OP_ADD:
+        case OP_SUB:
+        case OP_MUL:
+        case OP_DIV:
+        case OP_MOD: {
+            Value sa, sb;
+            const Value* a = peek(k[0], sa);
+            const Value* b = peek(k[1], sb);
+            return arithmetic(aNode, *a, *b);
+        }
+        case OP_NEG:
+            return negate(aNode, eval(k[0]));
+        case OP_LT:
+        case OP_LE:
+        case OP_GT:
+        case OP_GE:
+        case OP_EQ:
+        case OP_NE: {
+            Value sa, sb;
+            const Value* a = peek(k[0], sa);
+            const Value* b = peek(k[1], sb);
+            return compare(aNode, *a, *b);
+        }
+        case OP_LAND:
+            return Value::scalar(boolValue(truth(aNode, eval(k[0])) && truth(aNode, eval(k[1]))));
+        case OP_LOR:
+            return Value::scalar(boolValue(truth(aNode, eval(k[0])) || truth(aNode, eval(k[1]))));
+        case OP_LNOT:
+            return Value::scalar(boolValue(!truth(aNode, eval(k[0]))));
+        case OP_BAND:
+        case OP_BOR:
+        case OP_BXOR: {
+            Value a = eval(k[0]);
+            Value b = eval(k[1]);
+            return bitwise(aNode, a, &b);
+        }
+        case OP_BNOT:
+            return bitwise(aNode, eval(k[0]), nullptr);
+        case OP_SHL:
+        case OP_SHRA:
+        case OP_SHRL: {
+            Value a = eval(k[0]);
+            return shift(aNode, a, eval(k[1]));
+        }
+        case OP_COND:
+            return truth(aNode, eval(k[0])) ? eval(k[1]) : eval(k[2]);
+        case OP_COMPLEX: {
+            Value re = eval(k[0]);
+            return makeComplexValue(aNode, re, eval(k[1]));
+        }
+        case OP_REAL:
+        case OP_IMAG:
+            return part(aNode, eval(k[0]));
+        case OP_CONJ: {
+            Value c = eval(k[0]);
+            try {
+                return Value::complex(c.re(), FXP::DataValue::neg(c.im(), dtype(aNode), aNode->mode));
+            } catch (const FXP::Error& e) {
+                fail(aNode, e.what());
+            }
+        }
+        case OP_CAST: {
+            Value s;
+            const Value* v = peek(k[0], s);
+            return convert(aNode, *v, aNode->type, aNode->mode);
+        }
+        case OP_RETYPE:
+        case OP_REINTERPRET:
+        case OP_REINTERPRET_CONTAINER:
+        case OP_REINTERPRET_SIGN:
+            return reinterpret(aNode, eval(k[0]));
+        case OP_MATRIX_ELEMENT: {
+            Value s;
+            const Value* m = peek(k[0], s);
+            return element(aNode, *m, integerOf(aNode, eval(k[1])));
+        }
+        case OP_MATRIX_ELEMENT_REF: {
+            Value p = eval(k[0]);
+            return Value::pointer(stepInto(aNode, p, integerOf(aNode, eval(k[1])), true));
+        }
+        case OP_ELEMENT: {
+            Value p = eval(k[0]);
+            Value::Pointer e = stepInto(aNode, p, integerOf(aNode, eval(k[1])), aNode->intoMatrix);
+            return *placeOf(aNode, Value::pointer(e));
+        }
+        case OP_ELEMENT_REF: {
+            Value p = eval(k[0]);
+            return Value::pointer(stepInto(aNode, p, integerOf(aNode, eval(k[1])), aNode->intoMatrix));
+        }
+        case OP_MEMBER_REF:
+            return Value::pointer(stepInto(aNode, eval(k[0]), aNode->aux, true));
+        }
+        fail(aNode, "an operation the interpreter does not know");
+    }
+
+    void runLoop(int aStart, unsigned aPort)
+    {
+        const std::vector<PStmt>& stmts = fcn.stmts;
+        int si = aStart;
+        unsigned port = aPort;
+        while (si >= 0) {
+            if (++in.fSteps > in.fStepLimit) {
+                throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": the step limit of " +
+                                       std::to_string(in.fStepLimit) + " statements was reached");
+            }
+            const PStmt& s = stmts[static_cast<size_t>(si)];
+            unsigned next = 0;
+            switch (s.kind) {
+            case Stmt::EXPR_STMT:
+                eval(s.expr);
+                break;
+            case Stmt::IF:
+                next = truth(s.expr, eval(s.expr)) ? 1 : 0;
+                break;
+            case Stmt::FOR_ENTRY:
+                next = forStep(s, si, port);
+                break;
+            default:
+                break;
+            }
+            port = s.succPort[next];
+            si = s.succ[next];
+        }
+    }
+
+    // Enters the body (0) or leaves the loop (1).
+    unsigned forStep(const PStmt& aStmt, int aIndex, unsigned aPort)
+    {
+        Cell& index = frame.cells[static_cast<size_t>(aStmt.indexSlot)];
+        Value& last = frame.loopLast[static_cast<size_t>(aIndex)];
+        try {
+            if (aPort == 0) {
+                last = eval(aStmt.expr);
+                index.value = Value::scalar(zeroScalar(*aStmt.indexType));
+                return FXP::DataValue::compare(index.value.re(), last.re()) == 1 ? 1 : 0;
+            }
+            int c = FXP::DataValue::compare(index.value.re(), last.re());
+            if (c == 0 || c == 1 || c == FXP::DataValue::UNORDERED) {
+                return 1;
+            }
+            index.value = Value::scalar(FXP::DataValue::add(index.value.re(), FXP::DataValue::fromCompact(FXP::DataType::intT(true, 8), 1),
+                                                            *aStmt.indexType, FXP::MathMode::floorWrap()));
+            return 0;
+        } catch (const FXP::Error& e) {
+            throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" + Printer::printStmt(aStmt.stmt) + "`: " + e.what());
+        }
+    }
+};
+
+Value* Interpreter::place(const Value::Pointer& aPointer)
+{
+    if (aPointer.cell == nullptr) {
+        throw InterpreterError("a read or write through a null pointer");
+    }
+    Value* v = &aPointer.cell->value;
+    for (unsigned i = 0; i < aPointer.depth; ++i) {
+        int64_t step = aPointer.path[i];
+        if (!v->isAggregate() || step < 0 || static_cast<size_t>(step) >= v->elements().size()) {
+            throw InterpreterError("element " + std::to_string(step) + " outside a matrix of " +
+                                   std::to_string(v->isAggregate() ? v->elements().size() : 0) + " elements");
+        }
+        v = &v->elements()[static_cast<size_t>(step)];
+    }
+    return v;
+}
+
+Value Interpreter::load(const Value::Pointer& aPointer) { return *place(aPointer); }
+
+void Interpreter::store(const Value::Pointer& aPointer, const Value& aValue) { *place(aPointer) = aValue; }
+
+std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& aInputs, unsigned aDepth)
+{
+    if (aDepth > MAX_CALL_DEPTH) {
+        throw InterpreterError(std::string("calls nested deeper than ") + std::to_string(MAX_CALL_DEPTH) + " at " +
+                               nameOf(aFcn));
+    }
+    if (aFcn->isDestroyed()) {
+        throw InterpreterError(std::string("a call of the destroyed function ") + nameOf(aFcn));
+    }
+    if (aFcn->cfg() == nullptr) {
+        std::string hostName = nameOf(aFcn);
+        if (const CalleeFcn* callee = CalleeFcn::cast(const_cast<Fcn*>(aFcn))) {
+            if (!callee->hasTflImpl()) {
+                const IntrinsicFcn* intrinsic = IntrinsicFcn::cast(const_cast<Fcn*>(aFcn));
+                std::string what = intrinsic ? "the intrinsic " : "the library function ";
+                int id = intrinsic ? static_cast<int>(intrinsic->intrinsic())
+                                   : static_cast<int>(LibraryFcn::cast(const_cast<Fcn*>(aFcn))->intrinsic());
+                throw InterpreterError("a call of " + what + hostName + " (" + std::to_string(id) +
+                                       "), which is not lowered");
+            }
+            const ImplementationRecord* impl = callee->getImplementation();
+            if (impl != nullptr && impl->tflImplFcn != nullptr && impl->tflImplFcn->name() != nullptr) {
+                hostName = impl->tflImplFcn->name();
+            }
+        }
+        auto host = fHost.find(hostName);
+        if (host == fHost.end()) {
+            throw InterpreterError("no host function " + hostName + " for the call of " + nameOf(aFcn));
+        }
+        return host->second(*this, aFcn, aInputs);
+    }
+    const Prepared* p = prepare(aFcn);
+    if (aInputs.size() != p->inputSlots.size()) {
+        throw InterpreterError(std::string(nameOf(aFcn)) + " takes " + std::to_string(p->inputSlots.size()) +
+                               " inputs, not " + std::to_string(aInputs.size()));
+    }
+    Frame frame;
+    frame.cells.resize(p->slotTypes.size());
+    for (size_t i = 0; i < p->slotTypes.size(); ++i) {
+        frame.cells[i].value = zero(p->slotTypes[i]);
+        frame.cells[i].name = p->slotNames[i];
+    }
+    for (size_t i = 0; i < aInputs.size(); ++i) {
+        frame.cells[static_cast<size_t>(p->inputSlots[i])].value = aInputs[i];
+    }
+    if (p->hasLoops) {
+        frame.loopLast.resize(p->stmts.size());
+    }
+    Evaluator evaluator{*this, *p, frame, aDepth};
+    evaluator.runLoop(p->start, p->startPort);
+    std::vector<Value> outputs;
+    for (int slot : p->outputSlots) {
+        outputs.push_back(frame.cells[static_cast<size_t>(slot)].value);
+    }
+    return outputs;
+}
+
+std::vector<Value> Interpreter::run(const Fcn* aFcn, const std::vector<Value>& aInputs)
+{
+    if (aFcn == nullptr || aFcn->cfg() == nullptr) {
+        throw InterpreterError(std::string("run of ") + nameOf(aFcn) + ", which has no graph");
+    }
+    fSteps = 0;
+    return call(aFcn, aInputs, 0);
+}
+
+void Interpreter::resetCounters()
+{
+    fNodes = 0;
+    fSteps = 0;
+}
+
+void Interpreter::setGlobal(const Var* aVar, const Value& aValue)
+{
+    std::unique_ptr<Cell>& cell = fGlobals[aVar];
+    if (!cell) {
+        cell.reset(new Cell());
+        cell->name = aVar->name();
+    }
+    cell->value = aValue;
+}
+
+Value Interpreter::global(const Var* aVar)
+{
+    auto it = fGlobals.find(aVar);
+    return it == fGlobals.end() ? zero(aVar->type()) : it->second->value;
+}
+
+void Interpreter::registerHostFunction(const std::string& aName, HostFunction aFunction)
+{
+    fHost[aName] = std::move(aFunction);
+}
+
+InterpreterError::~InterpreterError() = default;
+
+void registerStandardHostFunctions(Interpreter& aInterpreter);
+
+Interpreter::Interpreter(CG_Ctx* aCtx) : fCtx(aCtx) { registerStandardHostFunctions(*this); }
+
+Interpreter::~Interpreter() = default;
+
+}  // namespace CG
