@@ -1,0 +1,226 @@
+// The lowering driver and its coder factories.
+#include "lowering/algorithmloweringinterface.hpp"
+
+#include "oztinterface/coderinterface.hpp"
+#include "qxir/Assert.hpp"
+#include "qxir/CG_Ctx.hpp"
+#include "qxir/Cfg.hpp"
+#include "qxir/Expr.hpp"
+#include "qxir/Fcn.hpp"
+#include "qxir/Prop.hpp"
+#include "qxir/TypeChecker.hpp"
+
+namespace ALG {
+
+namespace {
+
+CG::Scope* usableUtilityScope(CG::Scope* aModuleScope, CG::Scope* aUtilityScope)
+{
+    CG_ASSERT_TEXT(aUtilityScope != 0, "the lowering driver needs a utility scope");
+    return aUtilityScope != nullptr ? aUtilityScope : aModuleScope;
+}
+
+// The function of a function symbol, or null for any other symbol.
+CG::Fcn* functionOf(CG::Symbol* aSymbol)
+{
+    CG::Const* c = CG::cg_const(aSymbol);
+    return CG::cg_const_is_function(c) ? CG::Fcn::cast(c) : nullptr;
+}
+
+// The call's own modes with the callee's overflow and rounding modes.
+CG::MathModes coderModes(const CG::AbstractCallExpr* aCallExpr, const CG::CalleeFcn* aCallee)
+{
+    CG::MathModes modes = aCallExpr->mathModes();
+    modes.setOverflowMode(aCallee->getOverflowMode());
+    modes.setRoundingMode(aCallee->getRoundingMode());
+    return modes;
+}
+
+}  // namespace
+
+AlgorithmLoweringInterface::AlgorithmLoweringInterface(CG::Scope* aModuleScope, CG::Scope* aUtilityScope,
+                                                       const char* aPrefix, uint32_t aLowerConfig,
+                                                       bool aUseUtilityScope, bool aLowerLibraryFcns,
+                                                       SCM::SharedUtilityInterface* aSharedUtilities,
+                                                       const CoderTable* aCoders)
+    : fModuleScope(aModuleScope),
+      fUtilityScope(usableUtilityScope(aModuleScope, aUtilityScope)),
+      fPool(aModuleScope->ctx()),
+      fNameMap(cg_prop_create_1_to_n_ptr_map(fUtilityScope->ctx(), fPool.pool(), nullptr)),
+      fPrefix(aPrefix),
+      fLowerConfig(aLowerConfig),
+      fTypeChecker(nullptr),
+      fUseUtilityScope(aUseUtilityScope),
+      fLowerLibraryFcns(aLowerLibraryFcns),
+      fSharedUtilities(aSharedUtilities),
+      fCoders(aCoders != nullptr ? aCoders : &CoderTable::standard())
+{
+    fCoderInterface.make(fPool.pool(), aModuleScope, aLowerConfig);
+    fLibraryFcnImpls.make(fPool.pool(), fPool.pool(), 5);
+    fConcreteIntrinsics.make(fPool.pool(), fPool.pool(), 5);
+}
+
+AlgorithmLoweringInterface::~AlgorithmLoweringInterface()
+{
+    fConcreteIntrinsics.reset();
+    fLibraryFcnImpls.reset();
+    fCoderInterface.reset();
+    cg_prop_destroy(fNameMap);
+    fNameMap = nullptr;
+}
+
+int AlgorithmLoweringInterface::run()
+{
+    seedConcreteIntrinsics(fModuleScope);
+    for (CG::SymbolIterator it(fModuleScope); it.hasCurrent(); it.next()) {
+        CG::Fcn* fcn = functionOf(it.current());
+        if (fcn != nullptr && fcn->name() != nullptr) {
+            cg_prop_insert_entry(fNameMap, fcn->name(), fcn);
+        }
+    }
+    int more = 0;
+    fIterations = 0;
+    for (;;) {
+        if (fIterations == MAX_ITERATIONS) {
+            CG_ASSERT_TEXT(false, "lowering did not reach a fixpoint");
+            break;
+        }
+        ++fIterations;
+        int changed = 0;
+        for (CG::SymbolIterator it(fModuleScope); it.hasCurrent(); it.next()) {
+            if (CG::Fcn* fcn = functionOf(it.current())) {
+                changed |= lowerFcn(fcn);
+            }
+        }
+        more = static_cast<int>(fCoderInterface->run());
+        if (changed == 0 && more == 0) {
+            break;
+        }
+    }
+    return more;
+}
+
+int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
+{
+    if (aFcn == nullptr || aFcn->cfg() == nullptr) {
+        return 0;
+    }
+    CG::CoreDomainTypeChecker typeChecker(fModuleScope->ctx());
+    fTypeChecker = &typeChecker;
+    int result = 0;
+    {
+        CG::WorkList<CG::AbstractCallExpr*> calls(fPool.pool(), true, true);
+        CG::Cfg* cfg = aFcn->cfg();
+        for (CG::Node* n = cfg->firstNode(); n != nullptr; n = n->nextNode()) {
+            if (CG::AbstractCallExpr::isa(n)) {
+                calls.push(CG::AbstractCallExpr::cast(n));
+            }
+        }
+        while (CG::AbstractCallExpr* call = calls.pop()) {
+            // An earlier lowering may have taken this call out of the graph.
+            if (!call->isAttached()) {
+                continue;
+            }
+            CG::Fcn* callee = call->calleeFcn();
+            int r = 0;
+            if (CG::LibraryFcn::isa(callee) && fLowerLibraryFcns) {
+                r = lowerLibraryCall(aFcn, call);
+            } else if (CG::IntrinsicFcn::isa(callee) && !CG::IntrinsicFcn::cast(callee)->isRealizedInIR()) {
+                r = lowerIntrinsicCall(aFcn, call);
+            }
+            result |= r;
+        }
+        cfg->makeCompact();
+    }
+    fTypeChecker = nullptr;
+    return result;
+}
+
+void AlgorithmLoweringInterface::seedConcreteIntrinsics(CG::Scope* aScope)
+{
+    if (aScope == nullptr) {
+        return;
+    }
+    for (CG::SymbolIterator it(aScope); it.hasCurrent(); it.next()) {
+        CG::IntrinsicFcn* aConcreteImplementation = CG::IntrinsicFcn::cast(it.current());
+        if (aConcreteImplementation == nullptr) {
+            continue;
+        }
+        CG_ASSERT(aConcreteImplementation != 0 && aConcreteImplementation->isRealizedInIR());
+        // An intrinsic that is not realised in IR implements nothing: it is not recorded.
+        if (aConcreteImplementation->isRealizedInIR()) {
+            fConcreteIntrinsics->insert(aConcreteImplementation->lookupIdeal(), aConcreteImplementation);
+        }
+    }
+}
+
+CG::IntrinsicFcn* AlgorithmLoweringInterface::getConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn)
+{
+    CG_ASSERT(!aCalleeFcn->isRealizedInIR());
+    CG::IntrinsicFcn* result = fConcreteIntrinsics->get(aCalleeFcn);
+    CG_ASSERT(result == 0 || result->isRealizedInIR());
+    return result;
+}
+
+void AlgorithmLoweringInterface::setConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn,
+                                                      CG::IntrinsicFcn* aConcreteImplementation)
+{
+    CG_ASSERT(aConcreteImplementation != 0 && aConcreteImplementation->isRealizedInIR());
+    fConcreteIntrinsics->insert(aCalleeFcn, aConcreteImplementation);
+}
+
+CG::Fcn* AlgorithmLoweringInterface::getLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn)
+{
+    return fLibraryFcnImpls->get(aLibraryFcn);
+}
+
+void AlgorithmLoweringInterface::setLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn, CG::Fcn* aImplementation)
+{
+    CG::Fcn* present = fLibraryFcnImpls->get(aLibraryFcn);
+    CG_ASSERT_TEXT(present == nullptr || present == aImplementation,
+                   "An implementation for this library function is already present");
+    fLibraryFcnImpls->insert(aLibraryFcn, aImplementation);
+}
+
+int AlgorithmLoweringInterface::lowerIntrinsicCall(CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr)
+{
+    CG::Fcn* callee = aCallExpr->calleeFcn();
+    CG_ASSERT(CG::IntrinsicFcn::isa(callee));
+    CG::IntrinsicFcn* intrinsic = CG::IntrinsicFcn::cast(callee);
+    if (intrinsic == nullptr) {
+        return 0;
+    }
+    CG::MathModes modes = coderModes(aCallExpr, intrinsic);
+    int identity = static_cast<int>(intrinsic->intrinsic());
+    if (identity < 0 || identity > 46) {
+        return 0;
+    }
+    CoderRunner runner = fCoders->intrinsicCoder(identity);
+    if (runner == nullptr) {
+        if (identity == CG::INTRINSIC_RESERVED_46) {
+            const void* aFcn2Lower = nullptr;
+            CG_ASSERT(aFcn2Lower != 0);
+        }
+        return 0;
+    }
+    return runner(this, aFcn, aCallExpr, &modes);
+}
+
+int AlgorithmLoweringInterface::lowerLibraryCall(CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr)
+{
+    CG::Fcn* callee = aCallExpr->calleeFcn();
+    CG_ASSERT(CG::LibraryFcn::isa(callee));
+    CG::LibraryFcn* library = CG::LibraryFcn::cast(callee);
+    if (library == nullptr) {
+        return 0;
+    }
+    CG::MathModes modes = coderModes(aCallExpr, library);
+    int identity = static_cast<int>(library->intrinsic());
+    if (identity < 11 || identity > 86) {
+        return 0;
+    }
+    CoderRunner runner = fCoders->libraryCoder(identity);
+    return runner != nullptr ? runner(this, aFcn, aCallExpr, &modes) : 0;
+}
+
+}  // namespace ALG

@@ -1,0 +1,142 @@
+// The exported entry points and the steps of a lowering pass.
+#include "lowering/algorithmlowermodule.hpp"
+
+#include "facade/algloweringxlatefacade.hpp"
+#include "facade/algorithmloweringfacade.hpp"
+#include "lowering/algorithmloweringinterface.hpp"
+#include "lowering/loweringsteps.hpp"
+#include "lowering/tflcoderlowering.hpp"
+#include "qxir/Assert.hpp"
+#include "qxir/CG_Ctx.hpp"
+#include "qxir/Fcn.hpp"
+#include "qxir/MemPool.hpp"
+#include "qxir/Prof.hpp"
+#include "qxir/Prop.hpp"
+#include "qxir/TypeChecker.hpp"
+
+#ifndef QXALG_VERSION
+#define QXALG_VERSION "0.0.0"
+#endif
+
+extern "C" {
+const char qxir_algorithm_version[] = QXALG_VERSION;
+const char qxir_algorithm_build_date[] = __DATE__;
+}
+
+namespace ALG {
+
+namespace {
+
+// The functions of a scope's function symbols, visited as SymbolIterator does.
+template <class Visit>
+void forEachFunction(CG::Scope* aScope, Visit aVisit)
+{
+    for (CG::SymbolIterator it(aScope); it.hasCurrent(); it.next()) {
+        CG::Symbol* symbol = it.current();
+        CG::Const* c = CG::cg_const(symbol);
+        if (!CG::cg_const_is_function(c)) {
+            continue;
+        }
+        CG_ASSERT(CG::Fcn::isa(cg_const(symbol)));
+        aVisit(CG::Fcn::cast(c));
+    }
+}
+
+void runXlateFacade(CG::Scope* aModuleScope, uint32_t aLowerConfig)
+{
+    if (aLowerConfig != AlgorithmLoweringInterface::LOWER4BXVQ && aLowerConfig != AlgorithmLoweringInterface::LOWER4PLC) {
+        return;
+    }
+    CG::CoreDomainTypeChecker typeChecker(aModuleScope->ctx());
+    forEachFunction(aModuleScope, [&](CG::Fcn* aFcn) {
+        if (aFcn->cfg() != nullptr) {
+            CG::AlgLoweringXlateFacade facade(aFcn, &typeChecker, aLowerConfig);
+            facade.translate(aFcn);
+        }
+    });
+}
+
+void runLoweringFacade(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aPrefix, bool aLower4BXVQ,
+                       bool aUseUtilityScope, bool aLowerLibraryFcns, bool aLower4PLC,
+                       SCM::SharedUtilityInterface* aSharedUtilities)
+{
+    CG_ASSERT_TEXT(aUtilityScope != 0, "the facade pass needs a utility scope");
+    CG::Scope* utilityScope = aUtilityScope != nullptr ? aUtilityScope : aModuleScope;
+    CG::ManagedCGPool pool(utilityScope->ctx());
+    CG_Prop* nameMap = cg_prop_create_1_to_n_ptr_map(utilityScope->ctx(), pool, nullptr);
+    forEachFunction(utilityScope, [&](CG::Fcn* aFcn) {
+        if (aFcn->name() != nullptr) {
+            cg_prop_insert_entry(nameMap, aFcn->name(), aFcn);
+        }
+    });
+    CG::CoreDomainTypeChecker typeChecker(aModuleScope->ctx());
+    forEachFunction(aModuleScope, [&](CG::Fcn* aFcn) {
+        if (aFcn->cfg() != nullptr) {
+            CG::AlgorithmLoweringFacade facade(aFcn, &typeChecker, aUtilityScope, aPrefix, nameMap, nullptr, nullptr,
+                                               aSharedUtilities, aLower4BXVQ, aModuleScope, aLower4PLC);
+            facade.lowerAlgorithmCalls(aFcn, aUtilityScope, aPrefix, nameMap, aUseUtilityScope, aLowerLibraryFcns);
+        }
+    });
+}
+
+void runDriver(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aPrefix, uint32_t aLowerConfig,
+               bool aUseUtilityScope, bool aLowerLibraryFcns, SCM::SharedUtilityInterface* aSharedUtilities)
+{
+    AlgorithmLoweringInterface driver(aModuleScope, aUtilityScope, aPrefix, aLowerConfig, aUseUtilityScope,
+                                      aLowerLibraryFcns, aSharedUtilities);
+    driver.run();
+}
+
+}  // namespace
+
+const LoweringSteps& LoweringSteps::standard()
+{
+    static const LoweringSteps steps{&runXlateFacade, &runLoweringFacade, &runDriver};
+    return steps;
+}
+
+void algorithmLowerModuleWith(const LoweringSteps& aSteps, CG::Scope* aModuleScope, CG::Scope* aUtilityScope,
+                              const char* aPrefix, bool aLower4BXVQ, bool aUseUtilityScope, bool aLowerLibraryFcns,
+                              bool aLower4PLC, bool aRunDriver, SCM::SharedUtilityInterface* aSharedUtilities)
+{
+    CG::FunctionScopeRecorder profile(CG::Prof::ALL_PROFILES, "ALG::AlgorithmLowerModule",
+                                      CG::SourceLoc{__FILE__, __LINE__, 0});
+    if (aModuleScope == nullptr) {
+        return;
+    }
+    uint32_t config = aLower4BXVQ ? AlgorithmLoweringInterface::LOWER4BXVQ
+                                  : (aLower4PLC ? AlgorithmLoweringInterface::LOWER4PLC : 0);
+    for (unsigned pass = 0; pass < NUM_LOWERING_PASSES; ++pass) {
+        if (aLowerLibraryFcns) {
+            aSteps.translate(aModuleScope, config);
+            aSteps.facade(aModuleScope, aUtilityScope, aPrefix, aLower4BXVQ, aUseUtilityScope, aLowerLibraryFcns,
+                          aLower4PLC, aSharedUtilities);
+        }
+        if (aRunDriver) {
+            aSteps.driver(aModuleScope, aUtilityScope, aPrefix, config, aUseUtilityScope, aLowerLibraryFcns,
+                          aSharedUtilities);
+        }
+    }
+}
+
+void AlgorithmLowerModule(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aPrefix, bool aLower4BXVQ,
+                          bool aUseUtilityScope, bool aLowerLibraryFcns, bool aLower4PLC, bool aRunDriver,
+                          SCM::SharedUtilityInterface* aSharedUtilities)
+{
+    algorithmLowerModuleWith(LoweringSteps::standard(), aModuleScope, aUtilityScope, aPrefix, aLower4BXVQ,
+                             aUseUtilityScope, aLowerLibraryFcns, aLower4PLC, aRunDriver, aSharedUtilities);
+}
+
+void CoderAuthoringLowering(CG::Scope* aScope, MemPool* aPool, const char* aName, bool aFlag,
+                            CG::lowering::TargetFcnsUsage* aUsage, CG::Scope* aUtilityScope)
+{
+    CG::FunctionScopeRecorder profile(CG::Prof::ALL_PROFILES, "ALG::CoderAuthoringLowering",
+                                      CG::SourceLoc{__FILE__, __LINE__, 0});
+    if (aScope == nullptr) {
+        return;
+    }
+    TflCoderLowering driver(aScope, aPool, aName, aFlag, aUsage, aUtilityScope);
+    driver.run();
+}
+
+}  // namespace ALG

@@ -1,0 +1,35 @@
+// The three steps of a pass of AlgorithmLowerModule, so that the pass structure can be run
+// over other steps (tests observe which steps run, in which order, with which arguments).
+#pragma once
+
+#include <cstdint>
+
+namespace CG {
+class Scope;
+}
+namespace SCM {
+class SharedUtilityInterface;
+}
+
+namespace ALG {
+
+struct LoweringSteps {
+    void (*translate)(CG::Scope* aModuleScope, uint32_t aLowerConfig);
+    void (*facade)(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aPrefix, bool aLower4BXVQ,
+                   bool aUseUtilityScope, bool aLowerLibraryFcns, bool aLower4PLC,
+                   SCM::SharedUtilityInterface* aSharedUtilities);
+    void (*driver)(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aPrefix, uint32_t aLowerConfig,
+                   bool aUseUtilityScope, bool aLowerLibraryFcns, SCM::SharedUtilityInterface* aSharedUtilities);
+
+    // runXlateFacade, runLoweringFacade and one run of a fresh driver.
+    static const LoweringSteps& standard();
+};
+
+constexpr unsigned NUM_LOWERING_PASSES = 3;
+
+// AlgorithmLowerModule over the given steps.
+void algorithmLowerModuleWith(const LoweringSteps& aSteps, CG::Scope* aModuleScope, CG::Scope* aUtilityScope,
+                              const char* aPrefix, bool aLower4BXVQ, bool aUseUtilityScope, bool aLowerLibraryFcns,
+                              bool aLower4PLC, bool aRunDriver, SCM::SharedUtilityInterface* aSharedUtilities);
+
+}  // namespace ALG
