@@ -2,6 +2,8 @@
 #include "lowering/codertable.hpp"
 
 #include "lowering/algorithmloweringinterface.hpp"
+#include "math/scalarmathcoder.hpp"
+#include "qxir/Intrinsic.hpp"
 
 namespace ALG {
 
@@ -21,7 +23,15 @@ const CoderTable& CoderTable::standard()
 {
     static const CoderTable table = [] {
         CoderTable t;
-        // One line per coder: t.setIntrinsicCoder(CG::INTRINSIC_..., &runCoder<...>);
+        // CG::Intrinsic: one line per coder.
+        for (int id : {8, 9, 10, 11}) {
+            t.setIntrinsicCoder(id, &runCoder<BasicOztBody>);
+        }
+        t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
+        // CG::AlgorithmIntrinsic: one line per coder.
+        for (int id : {11, 48, 49, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 71, 74, 76, 81, 86}) {
+            t.setLibraryCoder(id, &runCoder<BasicOztBody>);
+        }
         return t;
     }();
     return table;

@@ -10,11 +10,13 @@ CG_Ctx::CG_Ctx()
     : fTypes(new CG::TypeFactory(this)),
       fPool(cg_pool_create_(this)),
       fRoot(nullptr),
-      fCalleeScope(nullptr)
+      fCalleeScope(nullptr),
+      fExternScope(nullptr)
 {
     fRoot = create<CG::Scope>(this, nullptr, intern("<root>"), fPool, nullptr);
     // Shared callees live in a scope of their own, outside any module scope.
     fCalleeScope = create<CG::Scope>(this, nullptr, intern("<callees>"), fPool, nullptr);
+    fExternScope = create<CG::Scope>(this, nullptr, intern("<externs>"), fPool, nullptr);
 }
 
 CG_Ctx::~CG_Ctx()
@@ -59,6 +61,12 @@ CG::CalleeFcn* CG_Ctx::findCallee(const std::string& aKey) const
 {
     auto it = fCallees.find(aKey);
     return it == fCallees.end() ? nullptr : it->second;
+}
+
+CG::Fcn* CG_Ctx::findExtern(const std::string& aKey) const
+{
+    auto it = fExterns.find(aKey);
+    return it == fExterns.end() ? nullptr : it->second;
 }
 
 CG::Var* CG_Ctx::newVar(const char* aName, CG::Type* aType, CG::Var::Role aRole, unsigned aIndex, CG::Fcn* aOwner)

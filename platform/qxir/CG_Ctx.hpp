@@ -74,6 +74,10 @@ public:
     // Shared callees by key.
     CG::CalleeFcn* findCallee(const std::string& aKey) const;
     void rememberCallee(const std::string& aKey, CG::CalleeFcn* aCallee) { fCallees[aKey] = aCallee; }
+    // The scope that holds declarations of extern functions, and those declarations by key.
+    CG::Scope* externScope() const { return fExternScope; }
+    CG::Fcn* findExtern(const std::string& aKey) const;
+    void rememberExtern(const std::string& aKey, CG::Fcn* aFcn) { fExterns[aKey] = aFcn; }
 
     // Takes ownership of an object made with new.
     template <class T>
@@ -119,6 +123,8 @@ private:
     MemPool* fPool;
     CG::Scope* fRoot;
     CG::Scope* fCalleeScope;
+    CG::Scope* fExternScope;
+    std::map<std::string, CG::Fcn*> fExterns;
     std::map<int, CG_CalleeDefaults> fIntrinsicDefaults;
     std::map<int, CG_CalleeDefaults> fAlgorithmDefaults;
     std::map<std::string, CG::CalleeFcn*> fCallees;

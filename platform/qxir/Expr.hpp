@@ -132,6 +132,7 @@ protected:
 private:
     friend class Stmt;
     friend class NodeFactory;
+    friend class NodeCloner;
     void detachFromParent();
     void replaceChild(Expr* aOld, Expr* aNew);
 

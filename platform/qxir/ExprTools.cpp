@@ -7,6 +7,7 @@
 #include "qxir/Fcn.hpp"
 #include "qxir/NodeFactory.hpp"
 #include "qxir/Region.hpp"
+#include "qxir/Type.hpp"
 
 namespace CG {
 
@@ -60,13 +61,25 @@ Var* ExprTools::canBeOnLHSOfAssignExpr(Expr* aExpr)
     return nullptr;
 }
 
-Expr* ExprTools::deepDerefExpr(Expr* aExpr)
+Expr* ExprTools::deepDerefExpr(Expr* aAddress)
 {
-    Expr* e = aExpr;
-    while (e != nullptr && (DerefExpr::isa(e) || e->op() == OP_CAST) && e->operand(0) != nullptr) {
-        e = e->operand(0);
+    if (aAddress == nullptr) {
+        return nullptr;
     }
-    return e;
+    NodeFactory f(aAddress->cfg());
+    const MathModes& m = aAddress->mathModes();
+    if (aAddress->op() == OP_MATRIX_ELEMENT_REF) {
+        Expr* matrix = aAddress->operand(0);
+        Expr* index = aAddress->operand(1);
+        Expr* value = deepDerefExpr(matrix);
+        MatrixType* t = value ? MatrixType::cast(value->type()) : nullptr;
+        return f.opExpr(OP_MATRIX_ELEMENT, t ? t->elementType() : nullptr, m, {value, index});
+    }
+    if (aAddress->op() == OP_ELEMENT_REF) {
+        PointerType* p = PointerType::cast(aAddress->type());
+        return f.opExpr(OP_ELEMENT, p ? p->pointee() : nullptr, m, {aAddress->operand(0), aAddress->operand(1)});
+    }
+    return f.derefExpr(aAddress, m);
 }
 
 }  // namespace CG

@@ -18,9 +18,10 @@ public:
     // The variable an address written through names: a VarExpr's variable, or the matrix
     // variable of an element reference into it; null otherwise.
     static Var* canBeOnLHSOfAssignExpr(Expr* aExpr);
-    // The expression with every dereference and cast of a variable read stripped: the VarExpr
-    // under DerefExpr/cast chains, or the expression itself.
-    static Expr* deepDerefExpr(Expr* aExpr);
+    // The value at an address, with element references turned into element reads: &v gives v,
+    // &m[i] gives m[i], &p[i] gives p[i], any other address a gives *a. The address is moved into
+    // the result.
+    static Expr* deepDerefExpr(Expr* aAddress);
 };
 
 }  // namespace CG

@@ -2,6 +2,8 @@
 #include "qxir/Assert.hpp"
 #include "qxir/Fcn.hpp"
 
+#include "qxir/Assert.hpp"
+
 #include "qxir/Cfg.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/TypeFactory.hpp"
@@ -128,5 +130,47 @@ LibraryFcn* FcnBuilder::createLibrary(AlgorithmIntrinsic aIntrinsic)
     fCtx->applyCalleeDefaults(callee, fCtx->algorithmDefaults(aIntrinsic));
     return finish(callee, false);
 }
+
+}  // namespace CG
+
+namespace CG {
+
+IntrinsicFcn* IntrinsicFcnBuilder::create()
+{
+    CG_ASSERT_TEXT(fBuilder.realizes(), "IntrinsicFcnBuilder needs the intrinsic it realises");
+    return fBuilder.realizes() ? IntrinsicFcn::cast(fBuilder.create()) : nullptr;
+}
+
+bool EffectTools::hasUserVisibleEffect(const Fcn* aFcn)
+{
+    const FcnEffects& e = aFcn->effects();
+    return e.userVisible || e.readsGlobalData || e.breakpointEffect != 0;
+}
+
+void EffectTools::lowerClassicFcnLevel(Fcn* aFcn, int aLevel)
+{
+    if (aFcn->effects().classicLevel > aLevel || aFcn->effects().classicLevel == 0) {
+        aFcn->effects().classicLevel = aLevel;
+    }
+}
+
+void EffectTools::raiseClassicFcnLevel(Fcn* aFcn, int aLevel)
+{
+    if (aFcn->effects().classicLevel < aLevel) {
+        aFcn->effects().classicLevel = aLevel;
+    }
+}
+
+void EffectTools::markAllEffects(FcnEffects& aEffects, int aLevel)
+{
+    aEffects.userVisible = false;
+    aEffects.readsGlobalData = false;
+    aEffects.breakpointEffect = 0;
+    aEffects.markedLevel = aLevel;
+}
+
+void EffectTools::setReadsGlobalData(Fcn* aFcn) { aFcn->effects().readsGlobalData = true; }
+
+void EffectTools::setBreakpointEffect(Fcn* aFcn, int aEffect) { aFcn->effects().breakpointEffect = aEffect; }
 
 }  // namespace CG

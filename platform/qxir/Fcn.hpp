@@ -16,6 +16,16 @@ namespace CG {
 class Cfg;
 class FunctionType;
 
+// What calling a function may do beyond computing its outputs.
+struct FcnEffects {
+    bool userVisible = false;
+    bool readsGlobalData = false;
+    int breakpointEffect = 0;
+    int classicLevel = 0;
+    // Set by markAllEffects: every effect settled to this level, none user-visible.
+    int markedLevel = 0;
+};
+
 // A function: a constant symbol of function type with input and output variables in its local
 // scope, and a control-flow graph unless it is only declared (extern functions, callees).
 class Fcn : public Const {
@@ -52,6 +62,9 @@ public:
     bool isGlobalIndependent() const { return fGlobalIndependent; }
     void setGlobalIndependent(bool aOn) { fGlobalIndependent = aOn; }
 
+    FcnEffects& effects() { return fEffects; }
+    const FcnEffects& effects() const { return fEffects; }
+
     // Destroyed by cg_fcn_destroy: out of its scope and every name map; still allocated.
     bool isDestroyed() const { return fDestroyed; }
 
@@ -87,6 +100,7 @@ private:
     bool fDestroyed = false;
     unsigned fTempCounter = 0;
     FcnClass fClass;
+    FcnEffects fEffects;
 };
 
 // Detaches the function from its scope and from every name map it was registered in, and marks
@@ -205,12 +219,14 @@ public:
     FcnBuilder(Scope* aScope, const char* aName, MemPool* aPool, int aKind = 0, bool aVariadic = false,
                int aExternal = 1);
 
-    FcnBuilder& addInput(const char* aName, Type* aType, bool aReadOnly = false);
+    // Inputs are read-only unless said otherwise: they are passed by value.
+    FcnBuilder& addInput(const char* aName, Type* aType, bool aReadOnly = true);
     FcnBuilder& addOutput(const char* aName, Type* aType);
     // The function is only declared: no graph.
     FcnBuilder& setNoBody() { fHasBody = false; return *this; }
     // The function realises an ideal intrinsic (an IntrinsicFcn with a body).
     FcnBuilder& setRealizes(IntrinsicFcn* aIdeal) { fIdeal = aIdeal; return *this; }
+    bool realizes() const { return fIdeal != nullptr; }
 
     // The new function, added to the scope (null scope: in no scope).
     Fcn* create();
@@ -237,6 +253,45 @@ private:
     };
     std::vector<Param> fInputs;
     std::vector<Param> fOutputs;
+};
+
+// Builds an intrinsic function realised in IR: the builder is told the ideal intrinsic that
+// the function implements.
+class IntrinsicFcnBuilder {
+public:
+    IntrinsicFcnBuilder(Scope* aScope, const char* aName, MemPool* aPool) : fBuilder(aScope, aName, aPool) {}
+    IntrinsicFcnBuilder& setIntrinsic(IntrinsicFcn* aIdeal)
+    {
+        fBuilder.setRealizes(aIdeal);
+        return *this;
+    }
+    IntrinsicFcnBuilder& addInput(const char* aName, Type* aType, bool aReadOnly = true)
+    {
+        fBuilder.addInput(aName, aType, aReadOnly);
+        return *this;
+    }
+    IntrinsicFcnBuilder& addOutput(const char* aName, Type* aType)
+    {
+        fBuilder.addOutput(aName, aType);
+        return *this;
+    }
+    // Null when no ideal intrinsic was given.
+    IntrinsicFcn* create();
+
+private:
+    FcnBuilder fBuilder;
+    friend class FcnBuilder;
+};
+
+// Queries and settings of function effects.
+class EffectTools {
+public:
+    static bool hasUserVisibleEffect(const Fcn* aFcn);
+    static void lowerClassicFcnLevel(Fcn* aFcn, int aLevel);
+    static void raiseClassicFcnLevel(Fcn* aFcn, int aLevel);
+    static void markAllEffects(FcnEffects& aEffects, int aLevel);
+    static void setReadsGlobalData(Fcn* aFcn);
+    static void setBreakpointEffect(Fcn* aFcn, int aEffect);
 };
 
 }  // namespace CG

@@ -41,4 +41,13 @@ Type* FixptConstructionFacade::current_uLargestIntT() const
     return intT(static_cast<unsigned>(context()->target().largestIntBits), false);
 }
 
+void FixptConstructionFacade::initializeFixptBlockProperties(fxpBlockProperties& aProperties, const char* aName) const
+{
+    aProperties = fxpBlockProperties();
+    aProperties.name = aName ? aName : "";
+    aProperties.prodHardware.bitsPerInt = current_BitsPerInt();
+    aProperties.prodHardware.bitsPerLong = context()->target().largestIntBits;
+    aProperties.prodHardware.intDivRoundingMode = current_SignedDivRounding();
+}
+
 }  // namespace CG

@@ -2,6 +2,7 @@
 // the facade made with a utility scope, name prefix, name map and math modes.
 #pragma once
 
+#include "fxp/fxpBlockProperties.hpp"
 #include "qxir/CoreConstructionFacade.hpp"
 
 namespace CG {
@@ -27,6 +28,8 @@ public:
     Type* fxpDtProp2T(const fxpDataTypeProp& aProp) const;
     // The largest unsigned integer type of the target.
     Type* current_uLargestIntT() const;
+    // Block properties named aName for the facade's target (int width, division rounding).
+    void initializeFixptBlockProperties(fxpBlockProperties& aProperties, const char* aName) const;
 };
 
 }  // namespace CG

@@ -26,7 +26,7 @@ const char* algorithmIntrinsicName(AlgorithmIntrinsic aIntrinsic)
         const char* name;
     };
     static const Entry names[] = {
-        {CONVCORR1D, "convcorr1d"}, {FIR2D, "fir2d"},          {ARITHSHIFT, "arithshift"},
+        {CONV_CORR_1D, "convcorr1d"}, {FIR_2D, "fir2d"},          {ARITHSHIFT, "arithshift"},
         {DOTPRODUCT, "dotproduct"}, {PRELOOKUP, "prelookup"},  {PRELOOKUP_FCN, "prelookupfcn"},
         {INTERPND, "interpnd"},     {INTERP_1D, "interp1d"},   {INTERP_2D, "interp2d"},
         {INTERP_3D, "interp3d"},    {INTERP_4D, "interp4d"},   {INTERP_5D, "interp5d"},

@@ -56,8 +56,8 @@ enum Intrinsic : int {
 };
 
 enum AlgorithmIntrinsic : int {
-    CONVCORR1D = 0,
-    FIR2D = 1,
+    CONV_CORR_1D = 0,
+    FIR_2D = 1,
     ARITHSHIFT = 12,
     DOTPRODUCT = 13,
     PRELOOKUP = 14,

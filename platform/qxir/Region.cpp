@@ -4,7 +4,9 @@
 
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
+#include "qxir/Expr.hpp"
 #include "qxir/Stmt.hpp"
+#include "qxir/Structure.hpp"
 
 namespace CG {
 
@@ -63,6 +65,40 @@ void Region::append(Region* aRegion)
     fExitStmt = aRegion->fExitStmt;
     fExitPort = aRegion->fExitPort;
     appendStmts(aRegion->fStmts);
+}
+
+namespace {
+void appendTree(Expr* aExpr, std::vector<Node*>& aOut)
+{
+    if (aExpr == nullptr) {
+        return;
+    }
+    aOut.push_back(aExpr);
+    for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+        appendTree(aExpr->operand(i), aOut);
+    }
+}
+}  // namespace
+
+std::vector<Node*> Region::nodesInOrder() const
+{
+    std::vector<Node*> nodes;
+    if (fEntry == nullptr) {
+        return nodes;
+    }
+    structure::LiveSet live = structure::reachableFrom(fEntry);
+    structure::Result r = structure::structureFrom(fEntry, exitEdge(), live);
+    std::vector<Stmt*> stmts;
+    if (r.ok) {
+        structure::flattenStatements(r.items, stmts);
+    } else {
+        stmts = fStmts;
+    }
+    for (Stmt* s : stmts) {
+        nodes.push_back(s);
+        appendTree(s->expression(), nodes);
+    }
+    return nodes;
 }
 
 }  // namespace CG

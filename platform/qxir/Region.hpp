@@ -10,6 +10,7 @@
 namespace CG {
 
 class Cfg;
+class Node;
 class Stmt;
 class SeseStmt;
 class Edge;
@@ -33,6 +34,9 @@ public:
     Edge* exitEdge() const;
     // Every statement of the region, in creation order.
     const std::vector<Stmt*>& statements() const { return fStmts; }
+    // The region's statements in graph order, each followed by its expression nodes in
+    // pre-order, as the graph's node list holds them; also after the region was inserted.
+    std::vector<Node*> nodesInOrder() const;
 
     // Appends a statement, or another region (which is used up), at the region's exit.
     void append(SeseStmt* aStmt);

@@ -1,0 +1,48 @@
+// The construction facade of every coder: complex values with part casts, operation types,
+// algorithm records, conceptual calls with their extern fallback, non-finite constants, target
+// constants and fixed-point block properties.
+#pragma once
+
+#include <vector>
+
+#include "fxp/fxpBlockProperties.hpp"
+#include "qxir/FixptConstructionFacade.hpp"
+
+namespace CG {
+class AlgorithmFcnInfo;
+}
+
+namespace ALG {
+
+class MathConstructionFacade : public CG::FixptConstructionFacade {
+public:
+    MathConstructionFacade(CG::Fcn* aFcn, CG::TypeChecker* aTypeChecker, CG::Scope* aUtilityScope, const char* aPrefix,
+                           CG_Prop* aNameMap, const CG::MathModes* aMathModes);
+    ~MathConstructionFacade() override;
+
+    // complex(aRe, aIm): with a type, a part of another scalar base is cast to that base first.
+    CG::Expr* complexE(CG::Expr* aRe, CG::Expr* aIm, CG::Type* aType = nullptr);
+    // The operation type of two operand types.
+    CG::Type* getCgDtpForOp(CG::Type* aType1, CG::Type* aType2);
+    // The algorithm record of a library or intrinsic function; null otherwise (reported).
+    CG::AlgorithmFcnInfo* getAlgorithmInfo(CG::Fcn* aFcn);
+
+    // A call of the target's conceptual function aName, or of the extern function of that name
+    // without a leading "raw_" when the target has none; math modes and type are the caller's.
+    CG::AbstractCallExpr* getConceptualFcnCall(const char* aName, const std::vector<CG::Type*>& aInTypes,
+                                               const std::vector<CG::Expr*>& aInputs, const std::vector<CG::Type*>& aOutTypes);
+    CG::AbstractCallExpr* getConceptualFcnCall(const char* aName, CG::Type* aType, CG::Expr* aInput1, CG::Expr* aInput2);
+    CG::AbstractCallExpr* getConceptualFcnCall(const char* aName, CG::Type* aType, CG::Expr* aInput);
+
+    // The value of a non-finite intrinsic (NaN, +Inf, -Inf) in aType.
+    CG::Expr* getNonFiniteE(CG::Intrinsic aIntrinsic, CG::Type* aType);
+    // The target's variable holding a constant (epsilon, ln 10, pi), or null.
+    CG::Var* getTflConstantVar(int aIntrinsic, CG::Type* aType);
+    // Block properties named aName, with the target's signed-division rounding.
+    void initFixptBlockProperties(const char* aName, fxpBlockProperties& aProperties);
+
+    static bool isBuiltInInteger(const CG::Type* aType);
+    static bool isFloatType(const CG::Type* aType);
+};
+
+}  // namespace ALG

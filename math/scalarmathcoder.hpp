@@ -1,0 +1,116 @@
+// The base of every coder: it replaces one call of an intrinsic or a library function by IR,
+// choosing between keeping the call for the target library, expanding it element by element,
+// building its body inline, and calling an implementation function (a shared utility function,
+// a realised intrinsic, or a function whose body the script compiler builds). Concrete coders
+// supply bodies and names through the virtual operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "construct/PropagateSizes.hpp"
+#include "facade/mathconstructionfacade.hpp"
+#include "qxir/Array.hpp"
+#include "qxir/StringBuffer.hpp"
+
+namespace ALG {
+
+class AlgorithmLoweringInterface;
+
+class ScalarMathCoder : public MathConstructionFacade {
+public:
+    ScalarMathCoder(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
+                    const CG::MathModes* aMathModes);
+    ~ScalarMathCoder() override;
+
+    // The region that computes aOutputs from aInputs in the current construction function; null
+    // when this coder cannot lower the call (it then stays unchanged).
+    virtual CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
+    // The body built at the call: buildBodyR of Vars collected there.
+    virtual CG::Region* buildInlineBodyR();
+    virtual CG::Region* buildKind1BodyR();
+    virtual CG::Region* buildKind2BodyR();
+    virtual CG::Region* buildKind0BodyR();
+    // The body whose work a function built by the script compiler does.
+    virtual CG::Region* buildOztBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
+    virtual void prepare();
+    virtual void configure();
+    // Appends the utility-function name of this call: "rt_" and the callee's name part.
+    virtual void buildUtilityFcnName(CG::StringBuffer& aName);
+    // 1 when the IR changed, 0 when the call was left unchanged or kept.
+    virtual int lower();
+
+    CG::AbstractCallExpr* lowerFcnCallExpr() const { return mLowerFcnCallExpr; }
+    CG::Var* getInputVar(int aIdx);
+    void getOutputVar(CG::Var*& aVar);
+    CG::Var* makeTempOutputVar(int aIdx);
+    bool getSupportNonFinites();
+    bool isLower4BXVQ() const;
+    AlgorithmLoweringInterface* lowering() const { return mLowering; }
+
+protected:
+    int lowerInline();
+    CG::Fcn* buildIntrinsicLoopFcn(CG::Scope* aScope, CG::Fcn* aCallee);
+    CG::Region* buildElementLoopCallR(CG::Fcn* aFcn, bool aUseInputVars);
+    CG::Region* buildElementLoopR(CG::Fcn* aFcn, bool aUseInputVars, CG::Expr* aUpperBound,
+                                  const std::vector<CG::Expr*>& aOutputs, const std::vector<CG::Expr*>& aInputs,
+                                  CG::Scope* aScope);
+    void copyInputReadOnlyFlags(CG::Fcn* aDstFcn);
+    void inlineCall(CG::AbstractCallExpr* aCall);
+
+    // Implementation functions.
+    int lowerToImplementationCall();
+    std::pair<uint32_t, CG::Fcn*> getImplementationFcn();
+    CG::Fcn* createImplementationFcn(const char* aName, CG::Scope* aScope);
+    CG::Expr* buildImplementationCall(CG::Fcn* aFcn, bool aUseInputVars);
+
+    // The statement that holds the call being lowered.
+    CG::SeseStmt* callStatement() const;
+    CG::Type* indexType() const { return indexT(); }
+    CG::Scope* utilityScope() const;
+
+    AlgorithmLoweringInterface* mLowering;
+    CG::AbstractCallExpr* mLowerFcnCallExpr;
+    CG::Type* mCgDtpForOp;
+    uint32_t mUseElementLoop;
+    CG::Scope* moduleScope;
+    bool mUtilitiesInModuleScope;
+    KMZCG::PropagateSizes mPropagateSizes;
+
+private:
+    CG::Fcn* findKnownImplementation();
+    CG::Fcn* createFcnShell(const char* aName, CG::Scope* aScope);
+    void finishShell(CG::Fcn* aFcn, const char* aName);
+    CG::Fcn* createOztInternalFcn(const char* aName, CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
+
+    // The last copy-back statement makeTempOutputVar inserted after the call, so that the
+    // copies follow in output order.
+    CG::Stmt* fLastCopyBack = nullptr;
+};
+
+// Base of the coders that offer an exact algorithm (id 0) and a Newton-Raphson one (id 1).
+class MathNRCoder : public ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override = 0;
+    void configure() override;
+    // Appends "_NR" and the iteration count for the Newton-Raphson algorithm.
+    void buildUtilityFcnName(CG::StringBuffer& aName) override;
+
+    uint32_t getAlgorithmId();
+    uint32_t getNumIterations();
+    bool isNRAlgorithm() { return getAlgorithmId() == 1; }
+    bool isExactAlgorithm() { return getAlgorithmId() == 0; }
+};
+
+// The coder of algorithms whose only implementation is a script: its body always comes from
+// the script compiler.
+class BasicOztBody : public ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+};
+
+}  // namespace ALG

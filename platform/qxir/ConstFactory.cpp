@@ -1,0 +1,75 @@
+// Extern function declarations and named matrix constants.
+#include "qxir/ConstFactory.hpp"
+
+#include "qxir/CG_Ctx.hpp"
+#include "qxir/ConstTools.hpp"
+#include "qxir/Fcn.hpp"
+#include "qxir/Type.hpp"
+
+namespace CG {
+
+namespace {
+std::string parameterName(const char* aStem, size_t aIndex, size_t aCount)
+{
+    return aCount == 1 ? std::string(aStem) : std::string(aStem) + std::to_string(aIndex);
+}
+}  // namespace
+
+Fcn* ConstFactory::externFcn(const char* aName, const std::vector<Type*>& aInTypes, const std::vector<Type*>& aOutTypes,
+                             const std::vector<const char*>& aParamNames)
+{
+    std::string key = std::string("extern:") + (aName ? aName : "");
+    for (Type* t : aInTypes) {
+        key += ":" + std::to_string(reinterpret_cast<uintptr_t>(t));
+    }
+    key += ";";
+    for (Type* t : aOutTypes) {
+        key += ":" + std::to_string(reinterpret_cast<uintptr_t>(t));
+    }
+    if (Fcn* known = fCtx->findExtern(key)) {
+        return known;
+    }
+    FcnBuilder builder(fCtx->externScope(), aName ? aName : "", fCtx->pool());
+    size_t p = 0;
+    for (size_t i = 0; i < aInTypes.size(); ++i, ++p) {
+        std::string n = p < aParamNames.size() && aParamNames[p] ? aParamNames[p] : parameterName("u", i, aInTypes.size());
+        builder.addInput(n.c_str(), aInTypes[i]);
+    }
+    for (size_t j = 0; j < aOutTypes.size(); ++j, ++p) {
+        std::string n = p < aParamNames.size() && aParamNames[p] ? aParamNames[p] : parameterName("y", j, aOutTypes.size());
+        builder.addOutput(n.c_str(), aOutTypes[j]);
+    }
+    Fcn* fcn = builder.setNoBody().create();
+    fCtx->rememberExtern(key, fcn);
+    return fcn;
+}
+
+MatrixConst* ConstFactory::matrixFromDoubles(Type* aMatrixType, const char* aName, Scope* aScope,
+                                             const std::vector<double>& aValues)
+{
+    const MatrixType* m = MatrixType::cast(aMatrixType);
+    Type* element = m ? m->elementType() : nullptr;
+    std::vector<ScalarValue> re;
+    std::vector<ScalarValue> im;
+    for (double v : aValues) {
+        re.push_back(ConstTools::scalarFromDouble(element, v));
+        im.push_back(ScalarValue());
+    }
+    MatrixConst* c = fCtx->newMatrixConst(fCtx->intern(aName), aMatrixType, std::move(re), std::move(im));
+    if (aScope != nullptr && aName != nullptr) {
+        aScope->addSymbol(c);
+    }
+    return c;
+}
+
+MatrixConst* cg_const_create_matrix_numeric_from_double(Type* aMatrixType, const char* aName, Scope* aScope,
+                                                        size_t aCount, const double* aValues)
+{
+    if (aMatrixType == nullptr) {
+        return nullptr;
+    }
+    ConstFactory factory(aMatrixType->ctx());
+    return factory.matrixFromDoubles(aMatrixType, aName, aScope, std::vector<double>(aValues, aValues + aCount));
+}
+
+}  // namespace CG

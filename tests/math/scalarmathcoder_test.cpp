@@ -1,0 +1,563 @@
+// The coder base with small test coders: what it keeps, expands, builds inline or replaces by a
+// call of an implementation function; the utility functions it makes, shares and finds again;
+// the call-site helpers; the names; and the checks it reports.
+#include "math/scalarmathcoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "lowering/algorithmloweringinterface.hpp"
+#include "oztinterface/coderinterface.hpp"
+#include "qxir/Assert.hpp"
+#include "qxir/CG_Ctx.hpp"
+#include "qxir/Cfg.hpp"
+#include "qxir/Interpreter.hpp"
+#include "qxir/Printer.hpp"
+#include "qxir/Region.hpp"
+#include "qxir/TypeChecker.hpp"
+#include "qxir/TypeFactory.hpp"
+#include "qxir/Verifier.hpp"
+#include "services/SharedUtilityInterface.hpp"
+
+namespace {
+
+using ALG::AlgorithmLoweringInterface;
+using CG::AbstractCallExpr;
+using CG::Array;
+using CG::Region;
+using CG::Type;
+using CG::Var;
+
+// y = u + 1 in the output type; nothing for an unused result.
+class IncrementCoder : public ALG::ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    Region* buildBodyR(Array<Var*>& aIn, Array<Var*>& aOut) override
+    {
+        Var* y = aOut.get(0);
+        if (y == nullptr) {
+            return basicBlockR();
+        }
+        return basicBlockR(assignS(y, addE(derefE(aIn.get(0)), numericConstE(y->type(), 1), y->type())));
+    }
+};
+
+// Builds no body.
+class RefusingCoder : public ALG::ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+};
+
+// Lowers element by element over a matrix input.
+class ElementLoopCoder : public IncrementCoder {
+public:
+    using IncrementCoder::IncrementCoder;
+    void configure() override { mUseElementLoop = CG::MatrixType::isa(lowerFcnCallExpr()->input(0)->type()) ? 1 : 0; }
+};
+
+// Kind 1 bodies set y = 7.
+class KindCoder : public IncrementCoder {
+public:
+    using IncrementCoder::IncrementCoder;
+    Region* buildKind1BodyR() override
+    {
+        Var* y = nullptr;
+        getOutputVar(y);
+        return basicBlockR(assignS(y, numericConstE(y->type(), 7)));
+    }
+};
+
+// Three outputs: y0 = u, y1 = u + 1, y2 = u + 2.
+class ThreeOutputCoder : public ALG::ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    Region* buildBodyR(Array<Var*>& aIn, Array<Var*>& aOut) override
+    {
+        Region* r = basicBlockR();
+        for (int j = 0; j < 3; ++j) {
+            Type* t = aOut.get(j)->type();
+            r->append(assignS(aOut.get(j), addE(derefE(aIn.get(0)), numericConstE(t, j), t)));
+        }
+        return r;
+    }
+};
+
+class NRTestCoder : public ALG::MathNRCoder {
+public:
+    using MathNRCoder::MathNRCoder;
+    Region* buildBodyR(Array<Var*>& aIn, Array<Var*>& aOut) override
+    {
+        return basicBlockR(assignS(aOut.get(0), derefE(aIn.get(0))));
+    }
+};
+
+// What the last coder saw.
+struct Seen {
+    static CG::MathModes& modes()
+    {
+        static CG::MathModes m;
+        return m;
+    }
+    static std::string& name()
+    {
+        static std::string n;
+        return n;
+    }
+};
+
+class ModeCoder : public IncrementCoder {
+public:
+    ModeCoder(AlgorithmLoweringInterface* aL, CG::Fcn* aF, AbstractCallExpr* aC, const CG::MathModes* aM)
+        : IncrementCoder(aL, aF, aC, aM)
+    {
+        Seen::modes() = getMathModes();
+        CG::StringBuffer n;
+        buildUtilityFcnName(n);
+        Seen::name() = n.str();
+    }
+};
+
+class CoderBaseTest : public ::testing::Test {
+protected:
+    CoderBaseTest()
+    {
+        coders.setIntrinsicCoder(CG::INTRINSIC_EXP, &ALG::runCoder<IncrementCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_LOG, &ALG::runCoder<RefusingCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_SIN, &ALG::runCoder<ElementLoopCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_COS, &ALG::runCoder<KindCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_SINCOS, &ALG::runCoder<ThreeOutputCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_TAN, &ALG::runCoder<ModeCoder>);
+        coders.setLibraryCoder(CG::RECIPROCAL, &ALG::runCoder<NRTestCoder>);
+        for (int id : {27, 28, 29, 30, 31, 32, 15, 18, 19, 20, 21, 22, 23, 34, 77, 78}) {
+            coders.setLibraryCoder(id, &ALG::runCoder<RefusingCoder>);
+        }
+        coders.setLibraryCoder(CG::MAGSQUARED, &ALG::runCoder<IncrementCoder>);
+    }
+
+    CG::TypeFactory& t() { return ctx.types(); }
+    Type* s16() { return t().fixptType(true, 16, 1.0, -4, 0.0); }
+
+    CG::Fcn* makeFcn(const char* aName, Type* aIn, Type* aOut)
+    {
+        return CG::FcnBuilder(module, aName, ctx.pool()).addInput("u", aIn).addOutput("y", aOut).create();
+    }
+
+    std::unique_ptr<CG::FixptConstructionFacade> facade(CG::Fcn* aFcn)
+    {
+        return std::unique_ptr<CG::FixptConstructionFacade>(new CG::FixptConstructionFacade(aFcn, &checker));
+    }
+
+    // y = <intrinsic>(u) in a new function of the module; the callee's inline request as given.
+    AbstractCallExpr* callIn(CG::Fcn* aFcn, CG::Intrinsic aIntrinsic, bool aInline, CG::Expr* aInput = nullptr)
+    {
+        ctx.intrinsicDefaults(aIntrinsic).generateInlinedCode = aInline;
+        auto f = facade(aFcn);
+        CG::Expr* in = aInput ? aInput : f->derefE(aFcn->inputVar(0));
+        AbstractCallExpr* call = f->getIntrinsicFcnCall(aIntrinsic, in->type(), aFcn->outputType(0), in, nullptr);
+        f->insertRegionAtEnd(f->basicBlockR(f->assignS(aFcn->outputVar(0), call)));
+        return call;
+    }
+
+    std::unique_ptr<AlgorithmLoweringInterface> driver(bool aShared = true, SCM::SharedUtilityInterface* aScm = nullptr)
+    {
+        return std::unique_ptr<AlgorithmLoweringInterface>(
+            new AlgorithmLoweringInterface(module, utilities, "p_", 0, aShared, true, aScm, &coders));
+    }
+
+    std::string verifyAll()
+    {
+        return CG::Verifier::report(CG::Verifier::verify(module)) + CG::Verifier::report(CG::Verifier::verify(utilities));
+    }
+
+    double run(CG::Fcn* aFcn, double aInput)
+    {
+        CG::Interpreter interp(&ctx);
+        return interp.run(aFcn, {interp.make(aFcn->inputType(0), aInput)})[0].toDouble();
+    }
+
+    CG_Ctx ctx;
+    CG::Scope* module = ctx.createScope("module");
+    CG::Scope* utilities = ctx.createScope("utilities");
+    CG::CoreDomainTypeChecker checker{&ctx};
+    ALG::CoderTable coders;
+};
+
+TEST_F(CoderBaseTest, ACallIsReplacedByACallOfASharedUtilityFunction)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
+    EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 1);
+    f->cfg()->makeCompact();
+    ASSERT_EQ(utilities->numSymbols(), 1u);
+    CG::Fcn* util = CG::Fcn::cast(utilities->symbol(0));
+    EXPECT_STREQ(util->name(), "rt_exps16En4_floor");
+    EXPECT_STREQ(util->inputVar(0)->name(), "u");
+    EXPECT_STREQ(util->outputVar(0)->name(), "y");
+    EXPECT_TRUE(util->isShared());
+    EXPECT_FALSE(util->storeAddr());
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    y = rt_exps16En4_floor(u);\n}\n");
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(run(f, 2.5), 3.5);
+}
+
+TEST_F(CoderBaseTest, AUtilityFunctionIsFoundAgainByALaterCallAndALaterPass)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* g = makeFcn("g", s16(), s16());
+    callIn(f, CG::INTRINSIC_EXP, false);
+    callIn(g, CG::INTRINSIC_EXP, false);
+    SCM::RecordingSharedUtilityInterface scm;
+    driver(true, &scm)->run();
+    EXPECT_EQ(utilities->numSymbols(), 1u);
+    // Intrinsics that the IR core does not lower are not cached: each call proposes its name.
+    ASSERT_EQ(scm.registrations().size(), 2u);
+    EXPECT_EQ(scm.registrations()[0].identity, "ScalarMathrt_exps16En4_floor");
+    EXPECT_EQ(scm.registrations()[0].data, "rt_exps16En4_floor");
+    CG::Fcn* h = makeFcn("h", s16(), s16());
+    callIn(h, CG::INTRINSIC_EXP, false);
+    driver()->run();
+    EXPECT_EQ(utilities->numSymbols(), 1u);
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(run(h, -1), 0.0);
+}
+
+TEST_F(CoderBaseTest, TheSharedUtilityInterfaceNamesTheFunction)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
+    SCM::RecordingSharedUtilityInterface scm;
+    scm.answer("ScalarMathrt_exps16En4_floor", "common_exp");
+    EXPECT_EQ(driver(true, &scm)->lowerIntrinsicCall(f, call), 1);
+    ASSERT_EQ(utilities->numSymbols(), 1u);
+    EXPECT_STREQ(utilities->symbol(0)->name(), "common_exp");
+}
+
+TEST_F(CoderBaseTest, WithoutSharingTheFunctionGoesIntoTheModuleAndLibraryCalleesAreCached)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* g = makeFcn("g", s16(), s16());
+    for (CG::Fcn* fcn : {f, g}) {
+        auto fb = facade(fcn);
+        AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::MAGSQUARED, {s16()}, {s16()}, {fb->derefE(fcn->inputVar(0))}, nullptr);
+        fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(fcn->outputVar(0), call)));
+    }
+    ctx.algorithmDefaults(CG::MAGSQUARED).generateInlinedCode = false;
+    // The defaults apply to callees made from now on; these were made already.
+    for (CG::Fcn* fcn : {f, g}) {
+        for (CG::Node* n = fcn->cfg()->firstNode(); n; n = n->nextNode()) {
+            if (AbstractCallExpr* c = AbstractCallExpr::cast(n)) {
+                CG::CalleeFcn::cast(c->calleeFcn())->attributes().generateInlinedCode = false;
+            }
+        }
+    }
+    SCM::RecordingSharedUtilityInterface scm;
+    auto d = driver(false, &scm);
+    d->run();
+    EXPECT_EQ(utilities->numSymbols(), 0u);
+    EXPECT_EQ(module->numSymbols(), 3u);  // f, g and one utility function
+    EXPECT_EQ(scm.registrations().size(), 1u);
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(run(g, 1.25), 2.25);
+}
+
+TEST_F(CoderBaseTest, AFunctionWhoseBodyFailsIsDestroyedAndTheCallStays)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_LOG, false);
+    auto d = driver();
+    EXPECT_EQ(d->lowerIntrinsicCall(f, call), 0);
+    EXPECT_TRUE(call->isAttached());
+    EXPECT_EQ(utilities->numSymbols(), 0u);
+    CG::FixptConstructionFacade lookup(f, &checker, utilities, nullptr, d->getNameMap(), nullptr);
+    EXPECT_EQ(lookup.findFcn("rt_logs16En4_floor"), nullptr);
+    EXPECT_EQ(verifyAll(), "");
+}
+
+TEST_F(CoderBaseTest, ACallKeptForTheTargetLibraryIsUnchangedOrLoopedOverItsElements)
+{
+    ctx.intrinsicDefaults(CG::INTRINSIC_SIN).hasTflImpl = true;
+    CG::Fcn* scalar = makeFcn("scalar", s16(), s16());
+    AbstractCallExpr* kept = callIn(scalar, CG::INTRINSIC_SIN, true);
+    EXPECT_EQ(driver()->lowerIntrinsicCall(scalar, kept), 0);
+    EXPECT_TRUE(kept->isAttached());
+
+    Type* m = t().staticMatrixType(t().doubleType(), {3});
+    CG::Fcn* vec = makeFcn("vec", m, m);
+    auto fb = facade(vec);
+    CG::IntrinsicFcn* sinCallee = CG::IntrinsicFcn::cast(
+        fb->getIntrinsicFcnCall(CG::INTRINSIC_SIN, t().doubleType(), t().doubleType(), fb->numericConstE(t().doubleType(), 0), nullptr)
+            ->calleeFcn());
+    AbstractCallExpr* onMatrix = CG::AbstractCallExpr::cast(fb->callE(sinCallee, {fb->derefE(vec->inputVar(0))}, m));
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(vec->outputVar(0), onMatrix)));
+    EXPECT_EQ(driver()->lowerIntrinsicCall(vec, onMatrix), 0);
+    vec->cfg()->makeCompact();
+    EXPECT_EQ(CG::Printer::print(vec), "fcn vec(double[3] u) -> (double[3] y)\n{\n    int32 iU;\n\n"
+                                       "    for (iU = 0; iU <= (int32)3 - 1; iU++) {\n"
+                                       "        y[iU] = sin(u[iU]);\n    }\n}\n");
+    EXPECT_EQ(verifyAll(), "");
+    CG::Interpreter interp(&ctx);
+    std::vector<CG::Value> out = interp.run(vec, {interp.makeMatrix(m, {0, 1, 2})});
+    EXPECT_DOUBLE_EQ(out[0].elements()[2].toDouble(), std::sin(2.0));
+}
+
+TEST_F(CoderBaseTest, LibraryCallsOnMatricesAreExpandedElementByElement)
+{
+    Type* d = t().doubleType();
+    Type* m = t().staticMatrixType(d, {2});
+    for (int id : {27, 28, 29, 30, 31, 32, 15, 18, 19, 20, 21, 22, 23, 34, 77, 78}) {
+        SCOPED_TRACE(id);
+        for (bool keptForTarget : {false, true}) {
+            CG::Fcn* f = makeFcn("f", m, m);
+            auto fb = facade(f);
+            CG::AlgorithmFcnInfo info(d, 0, 0, 0);
+            AbstractCallExpr* scalarCall = fb->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(id), {d}, {d},
+                                                                   {fb->numericConstE(d, 0)}, nullptr, &info);
+            CG::LibraryFcn* callee = CG::LibraryFcn::cast(scalarCall->calleeFcn());
+            callee->attributes().hasTflImpl = keptForTarget;
+            callee->getAlgorithmInfo()->setHasBeenScalarized(false);
+            AbstractCallExpr* call = CG::AbstractCallExpr::cast(fb->callE(callee, {fb->derefE(f->inputVar(0))}, m));
+            fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(f->outputVar(0), call)));
+            EXPECT_EQ(driver()->lowerLibraryCall(f, call), keptForTarget ? 0 : 1);
+            EXPECT_TRUE(callee->getAlgorithmInfo()->getHasBeenScalarized());
+            EXPECT_FALSE(call->isAttached());
+            EXPECT_EQ(module->findByName("intrinsic loop fcn"), nullptr);
+            f->cfg()->makeCompact();
+            EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(f)), "");
+            if (keptForTarget) {
+                CG::Interpreter interp(&ctx);
+                interp.registerHostFunction(callee->name(), [](CG::Interpreter& aIn, const CG::Fcn* aCallee,
+                                                                const std::vector<CG::Value>& aInputs) {
+                    return std::vector<CG::Value>{aIn.make(aCallee->outputType(0), 2 * aInputs[0].toDouble())};
+                });
+                EXPECT_EQ(interp.run(f, {interp.makeMatrix(m, {1.5, -3})})[0].toString(), "[3, -6]");
+            }
+            CG::cg_fcn_destroy(f);
+        }
+    }
+}
+
+TEST_F(CoderBaseTest, InlineBodiesAreChosenByTheFunctionKind)
+{
+    struct Case {
+        const char* name;
+        bool withRecord;
+        uint32_t kind;
+        CG::Intrinsic intrinsic;
+        int result;
+        double output;  // of u = 2
+    };
+    std::vector<Case> cases = {
+        {"no record", false, 0, CG::INTRINSIC_COS, 1, 3.0},
+        {"kind 0", true, 0, CG::INTRINSIC_COS, 1, 3.0},
+        {"kind 1", true, 1, CG::INTRINSIC_COS, 1, 7.0},
+        {"kind 9", true, 9, CG::INTRINSIC_COS, 1, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CG::Fcn* f = makeFcn("f", s16(), s16());
+        AbstractCallExpr* call = callIn(f, c.intrinsic, true);
+        CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0, c.kind);
+        CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(c.withRecord ? ctx.copyRecord(info) : nullptr);
+        EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), c.result);
+        f->cfg()->makeCompact();
+        EXPECT_EQ(utilities->numSymbols(), 0u);
+        EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(f)), "");
+        EXPECT_EQ(run(f, 2), c.output);
+        CG::cg_fcn_destroy(f);
+    }
+}
+
+TEST_F(CoderBaseTest, AKindOneCallOfACoderWithoutKindOneBodyStaysAndIsReported)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, true);
+    CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0, 1);
+    CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(ctx.copyRecord(info));
+    CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+    EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"bodyR != 0"});
+    EXPECT_TRUE(call->isAttached());
+}
+
+TEST_F(CoderBaseTest, TheCoderWorksWithTheCalleesModesAndPortableWrapForWrap)
+{
+    struct Case {
+        int calleeOverflow;
+        int calleeRounding;
+        CG::MathModes seen;
+        const char* name;
+    };
+    std::vector<Case> cases = {
+        {OVERFLOW_MODE_WRAP, FXP_ROUND_ZERO, CG::MathModes(OVERFLOW_MODE_PORTWRAP, FXP_ROUND_ZERO), "rt_tans16En4_zero"},
+        {OVERFLOW_MODE_SATURATE, FXP_ROUND_CONVERGENT, CG::MathModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_CONVERGENT),
+         "rt_tans16En4_converge_sat"},
+    };
+    for (const Case& c : cases) {
+        CG::Fcn* f = makeFcn("f", s16(), s16());
+        CG::MathModes callModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_NEAREST);
+        auto fb = facade(f);
+        AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_TAN, s16(), s16(), fb->derefE(f->inputVar(0)), &callModes);
+        CG::CalleeFcn::cast(call->calleeFcn())->setMathModes(CG::MathModes(c.calleeOverflow, c.calleeRounding));
+        fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(f->outputVar(0), call)));
+        driver()->lowerIntrinsicCall(f, call);
+        EXPECT_EQ(Seen::modes(), c.seen);
+        EXPECT_EQ(Seen::name(), c.name);
+        CG::cg_fcn_destroy(f);
+    }
+}
+
+TEST_F(CoderBaseTest, ReadOnlyInputsAreUsedAsTheyAreOthersAreHoisted)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    auto fb = facade(f);
+    Var* local = fb->localV(s16(), "w");
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(local, fb->derefE(f->inputVar(0)))));
+    callIn(f, CG::INTRINSIC_EXP, true);                           // input u: read-only
+    callIn(f, CG::INTRINSIC_EXP, true, fb->derefE(local));        // a local: hoisted
+    callIn(f, CG::INTRINSIC_EXP, true, fb->addE(fb->derefE(local), fb->derefE(local)));  // an expression: hoisted
+    driver()->run();
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    sfix16_En4 w;\n    sfix16_En4 tmp0;\n"
+                                     "    sfix16_En4 tmp1;\n\n    w = u;\n    y = u + sfix16_En4(1.0);\n"
+                                     "    tmp1 = w;\n    y = tmp1 + sfix16_En4(1.0);\n"
+                                     "    tmp0 = w + w;\n    y = tmp0 + sfix16_En4(1.0);\n}\n");
+    EXPECT_EQ(verifyAll(), "");
+}
+
+TEST_F(CoderBaseTest, OutputsComeFromTheAssignmentAHoistOrNowhere)
+{
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    auto fb = facade(f);
+    ctx.intrinsicDefaults(CG::INTRINSIC_EXP).generateInlinedCode = true;
+    AbstractCallExpr* nested = fb->getIntrinsicFcnCall(CG::INTRINSIC_EXP, s16(), s16(), fb->derefE(f->inputVar(0)), nullptr);
+    AbstractCallExpr* bare = fb->getIntrinsicFcnCall(CG::INTRINSIC_EXP, s16(), s16(), fb->derefE(f->inputVar(0)), nullptr);
+    fb->insertRegionAtEnd(fb->basicBlockR(
+        {fb->assignS(f->outputVar(0), fb->multiplyE(nested, fb->numericConstE(s16(), 2), s16())), fb->exprS(bare)}));
+    driver()->run();
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    sfix16_En4 tmp0;\n\n"
+                                     "    tmp0 = u + sfix16_En4(1.0);\n"
+                                     "    y = tmp0 * sfix16_En4(2.0);\n}\n");
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(run(f, 1), 4.0);
+}
+
+TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesInOrder)
+{
+    Type* m = t().staticMatrixType(s16(), {3});
+    CG::Fcn* f = CG::FcnBuilder(module, "f", ctx.pool()).addInput("u", s16()).addOutput("y", m).create();
+    auto fb = facade(f);
+    ctx.intrinsicDefaults(CG::INTRINSIC_SINCOS).generateInlinedCode = true;
+    std::vector<Var*> outs{fb->localV(s16(), "a"), fb->localV(s16(), "b"), fb->localV(s16(), "c")};
+    AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_SINCOS, {s16()}, {s16(), s16(), s16()},
+                                                     {fb->derefE(f->inputVar(0))}, nullptr, nullptr, &outs);
+    for (unsigned j = 0; j < 3; ++j) {
+        call->setOutput(j, fb->matrixElementRefE(fb->varE(f->outputVar(0)), fb->sint32E(static_cast<int32_t>(j))));
+    }
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->exprS(call)));
+    driver()->run();
+    EXPECT_EQ(CG::Printer::print(f),
+              "fcn f(sfix16_En4 u) -> (sfix16_En4[3] y)\n{\n    sfix16_En4 a;\n    sfix16_En4 b;\n    sfix16_En4 c;\n"
+              "    sfix16_En4 y;\n    sfix16_En4 y1;\n    sfix16_En4 y2;\n\n"
+              "    y = u + sfix16_En4(0.0);\n    y1 = u + sfix16_En4(1.0);\n"
+              "    y2 = u + sfix16_En4(2.0);\n"
+              "    y[0] = y;\n    y[1] = y1;\n    y[2] = y2;\n}\n");
+    EXPECT_EQ(verifyAll(), "");
+    CG::Interpreter interp(&ctx);
+    EXPECT_EQ(interp.run(f, {interp.make(s16(), 1)})[0].toString(), "[1, 2, 3]");
+}
+
+TEST_F(CoderBaseTest, NewtonRaphsonNamesCarryTheIterationCount)
+{
+    for (uint32_t algorithm : {0u, 1u}) {
+        CG::Fcn* f = makeFcn("f", s16(), s16());
+        auto fb = facade(f);
+        CG::AlgorithmFcnInfo info(s16(), algorithm, 3, 0);
+        AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::RECIPROCAL, {s16()}, {s16()}, {fb->derefE(f->inputVar(0))},
+                                                         nullptr, &info);
+        CG::CalleeFcn::cast(call->calleeFcn())->attributes().generateInlinedCode = false;
+        fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(f->outputVar(0), call)));
+        driver()->lowerLibraryCall(f, call);
+    }
+    ASSERT_EQ(utilities->numSymbols(), 2u);
+    EXPECT_STREQ(utilities->symbol(0)->name(), "rt_reciprocals16En4_floor");
+    EXPECT_STREQ(utilities->symbol(1)->name(), "rt_reciprocals16En4_floor_NR3");
+}
+
+TEST_F(CoderBaseTest, AScriptedCalleeGetsABodyThatCallsItsInternalFunctionAndIsQueued)
+{
+    ctx.intrinsicDefaults(CG::INTRINSIC_EXP).loweredByOZT = true;
+    ctx.intrinsicDefaults(CG::INTRINSIC_EXP).scriptPath = "/impl/dir/exp_impl";
+    CG::Fcn* f = makeFcn("f", s16(), s16());
+    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
+    auto d = driver();
+    EXPECT_EQ(d->lowerIntrinsicCall(f, call), 0);
+    EXPECT_TRUE(call->isAttached());
+    ASSERT_EQ(utilities->numSymbols(), 2u);
+    CG::Fcn* util = CG::Fcn::cast(utilities->findByName("rt_exps16En4_floor"));
+    CG::Fcn* internal = CG::Fcn::cast(utilities->findByName("rt_exps16En4_floor_internal"));
+    ASSERT_TRUE(util && internal);
+    EXPECT_EQ(internal->cfg(), nullptr);
+    EXPECT_EQ(CG::Printer::print(util), "fcn rt_exps16En4_floor(sfix16_En4 u) -> (sfix16_En4 y)\n{\n"
+                                        "    y = rt_exps16En4_floor_internal(u);\n}\n");
+    EXPECT_EQ(d->getCoderInterface()->getReplacementFcn(call->calleeFcn()), util);
+    // A later pass finds the utility function by name and calls it like a finished one.
+    CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+    d->getCoderInterface()->run();
+    EXPECT_EQ(recorder.texts().size(), 1u);
+    EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 1);
+    EXPECT_FALSE(call->isAttached());
+    f->cfg()->makeCompact();
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    y = rt_exps16En4_floor(u);\n}\n");
+}
+
+TEST_F(CoderBaseTest, ChecksTheBaseReports)
+{
+    struct Case {
+        const char* text;
+        std::function<void()> provoke;
+    };
+    std::vector<Case> cases = {
+        {"ScalarMathCoder needs the mathModes",
+         [&] {
+             CG::Fcn* f = makeFcn("f", s16(), s16());
+             AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
+             auto d = driver();
+             IncrementCoder coder(d.get(), f, call, nullptr);
+         }},
+        {"CG::LibraryFcn::isa(calleeFcn)",
+         [&] {
+             CG::Fcn* plain = makeFcn("plain", s16(), s16());
+             CG::Fcn* f = makeFcn("f", s16(), s16());
+             auto fb = facade(f);
+             auto* call = AbstractCallExpr::cast(fb->callE(plain, {fb->derefE(f->inputVar(0))}));
+             fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(f->outputVar(0), call)));
+             auto d = driver();
+             CG::MathModes modes;
+             IncrementCoder coder(d.get(), f, call, &modes);
+             coder.prepare();
+         }},
+        {"numOutputs == 1",
+         [&] {
+             CG::Fcn* f = makeFcn("f", s16(), s16());
+             auto fb = facade(f);
+             std::vector<Var*> outs{fb->localV(s16()), fb->localV(s16()), fb->localV(s16())};
+             AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_SINCOS, {s16()}, {s16(), s16(), s16()},
+                                                              {fb->derefE(f->inputVar(0))}, nullptr, nullptr, &outs);
+             fb->insertRegionAtEnd(fb->basicBlockR(fb->exprS(call)));
+             auto d = driver();
+             CG::MathModes modes;
+             IncrementCoder coder(d.get(), f, call, &modes);
+             Var* y = nullptr;
+             coder.getOutputVar(y);
+         }},
+    };
+    for (const Case& c : cases) {
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+        c.provoke();
+        ASSERT_FALSE(recorder.texts().empty()) << c.text;
+        EXPECT_EQ(recorder.texts()[0], c.text);
+    }
+}
+
+}  // namespace
