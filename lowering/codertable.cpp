@@ -2,6 +2,9 @@
 #include "lowering/codertable.hpp"
 
 #include "lowering/algorithmloweringinterface.hpp"
+#include "math/cg_hypot.hpp"
+#include "math/cg_signedsqrt.hpp"
+#include "math/cg_sqrt.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Intrinsic.hpp"
 
@@ -27,11 +30,14 @@ const CoderTable& CoderTable::standard()
         for (int id : {8, 9, 10, 11}) {
             t.setIntrinsicCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
         for (int id : {11, 48, 49, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 71, 74, 76, 81, 86}) {
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         return t;
     }();
     return table;

@@ -34,9 +34,29 @@ std::string shortNumber(double aValue)
     std::snprintf(text, sizeof(text), "%.17g", aValue);
     return text;
 }
+
+const DataType& commonType(const fxpDataTypeProp& aProp)
+{
+    static const DataType defaultType{fxpDataTypeProp()};
+    static const DataType doubleType{fxpDataTypeProp::doubleProp()};
+    static const DataType singleType{fxpDataTypeProp::singleProp()};
+    static const DataType booleanType{fxpDataTypeProp::booleanProp()};
+    switch (aProp.kind) {
+    case FXP_KIND_DOUBLE:
+        return doubleType;
+    case FXP_KIND_SINGLE:
+        return singleType;
+    case FXP_KIND_BOOLEAN:
+        return booleanType;
+    default:
+        return defaultType;
+    }
+}
+
 }  // namespace
 
-DataType::DataType() : DataType(fxpDataTypeProp()) {}
+// The common types are validated once; copies of a DataType are cheap.
+DataType::DataType() : DataType(commonType(fxpDataTypeProp())) {}
 
 DataType::DataType(const fxpDataTypeProp& aProp)
 {
@@ -90,9 +110,9 @@ DataType DataType::scaledDouble(bool aSigned, unsigned aWordLength, int aFixedEx
 }
 
 DataType DataType::intT(bool aSigned, unsigned aWordLength) { return fixpt(aSigned, aWordLength); }
-DataType DataType::doubleT() { return DataType(fxpDataTypeProp::doubleProp()); }
-DataType DataType::singleT() { return DataType(fxpDataTypeProp::singleProp()); }
-DataType DataType::booleanT() { return DataType(fxpDataTypeProp::booleanProp()); }
+DataType DataType::doubleT() { return commonType(fxpDataTypeProp::doubleProp()); }
+DataType DataType::singleT() { return commonType(fxpDataTypeProp::singleProp()); }
+DataType DataType::booleanT() { return commonType(fxpDataTypeProp::booleanProp()); }
 
 std::string DataType::toString() const
 {

@@ -87,6 +87,19 @@ HostFunction constant(double aValue)
     };
 }
 
+// aReal for real arguments; for a complex one, aOfComplex of its parts in double, converted to
+// the output type.
+HostFunction complexAware(HostFunction aReal, double (*aOfComplex)(double, double))
+{
+    return [aReal, aOfComplex](Interpreter& aIn, const Fcn* aCallee, const std::vector<Value>& aInputs) {
+        if (!aInputs.empty() && aInputs[0].isComplex()) {
+            double r = aOfComplex(aInputs[0].re().toDouble(), aInputs[0].im().toDouble());
+            return std::vector<Value>{result(aIn, aCallee, r)};
+        }
+        return aReal(aIn, aCallee, aInputs);
+    };
+}
+
 }  // namespace
 
 void registerStandardHostFunctions(Interpreter& aInterpreter)
@@ -97,7 +110,7 @@ void registerStandardHostFunctions(Interpreter& aInterpreter)
         float (*f)(float);
     };
     const Unary unaries[] = {
-        {"sqrt", std::sqrt, std::sqrt},   {"fabs", std::fabs, std::fabs},   {"abs", std::fabs, std::fabs},
+        {"sqrt", std::sqrt, std::sqrt},   {"fabs", std::fabs, std::fabs},
         {"floor", std::floor, std::floor}, {"ceil", std::ceil, std::ceil},  {"trunc", std::trunc, std::trunc},
         {"fix", std::trunc, std::trunc},   {"round", std::round, std::round}, {"exp", std::exp, std::exp},
         {"log", std::log, std::log},       {"log10", std::log10, std::log10}, {"sin", std::sin, std::sin},
@@ -120,9 +133,22 @@ void registerStandardHostFunctions(Interpreter& aInterpreter)
     for (const Binary& b : binaries) {
         aInterpreter.registerHostFunction(b.name, binary(b.d, b.f));
     }
-    aInterpreter.registerHostFunction("isnan", predicate([](double x) { return std::isnan(x); }));
-    aInterpreter.registerHostFunction("isinf", predicate([](double x) { return std::isinf(x); }));
-    aInterpreter.registerHostFunction("isfinite", predicate([](double x) { return std::isfinite(x); }));
+    // Complex arguments: the modulus, and a test that either part passes.
+    aInterpreter.registerHostFunction("abs", complexAware(unary(std::fabs, std::fabs), [](double aRe, double aIm) {
+        return std::hypot(aRe, aIm);
+    }));
+    aInterpreter.registerHostFunction("isnan", complexAware(predicate([](double x) { return std::isnan(x); }),
+                                                            [](double aRe, double aIm) {
+                                                                return (std::isnan(aRe) || std::isnan(aIm)) ? 1.0 : 0.0;
+                                                            }));
+    aInterpreter.registerHostFunction("isinf", complexAware(predicate([](double x) { return std::isinf(x); }),
+                                                            [](double aRe, double aIm) {
+                                                                return (std::isinf(aRe) || std::isinf(aIm)) ? 1.0 : 0.0;
+                                                            }));
+    aInterpreter.registerHostFunction("isfinite", complexAware(predicate([](double x) { return std::isfinite(x); }),
+                                                               [](double aRe, double aIm) {
+                                                                   return (std::isfinite(aRe) && std::isfinite(aIm)) ? 1.0 : 0.0;
+                                                               }));
     aInterpreter.registerHostFunction("getNaN", constant(std::nan("")));
     aInterpreter.registerHostFunction("getInf", constant(HUGE_VAL));
     aInterpreter.registerHostFunction("getMinusInf", constant(-HUGE_VAL));

@@ -208,6 +208,27 @@ Expr* SimpleConstructionFacade::complexConjugateE(Expr* aExpr)
     return fFactory.opExpr(OP_CONJ, aExpr ? aExpr->type() : nullptr, fModes, {aExpr});
 }
 
+Expr* SimpleConstructionFacade::reVar(Var* aVar, Type* aType)
+{
+    Expr* part = ComplexType::isa(aVar->type()) ? complexRealE(derefE(aVar)) : derefE(aVar);
+    return part->type() == aType ? part : castE(part, aType);
+}
+
+Expr* SimpleConstructionFacade::imVar(Var* aVar, Type* aType)
+{
+    if (!ComplexType::isa(aVar->type())) {
+        return numericConstE(aType, 0.0);
+    }
+    Expr* part = complexImagE(derefE(aVar));
+    return part->type() == aType ? part : castE(part, aType);
+}
+
+Type* SimpleConstructionFacade::getBaseType(Type* aType) const
+{
+    MatrixType* m = MatrixType::cast(aType);
+    return m ? m->elementType() : aType;
+}
+
 Expr* SimpleConstructionFacade::matrixElementE(Expr* aMatrix, Expr* aIndex)
 {
     MatrixType* m = aMatrix ? MatrixType::cast(aMatrix->type()) : nullptr;

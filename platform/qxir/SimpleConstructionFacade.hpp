@@ -126,6 +126,13 @@ public:
     Expr* complexRealE(Expr* aExpr);
     Expr* complexImagE(Expr* aExpr);
     Expr* complexConjugateE(Expr* aExpr);
+    // The real part of a variable (the value itself for a real one) read in aType: cast when the
+    // part's type differs.
+    Expr* reVar(Var* aVar, Type* aType);
+    // The imaginary part of a variable read in aType; a real variable gives 0 of aType.
+    Expr* imVar(Var* aVar, Type* aType);
+    // The type without matrix dimensions (complex kept).
+    Type* getBaseType(Type* aType) const;
 
     // Elements (linear indices, column-major).
     Expr* matrixElementE(Expr* aMatrix, Expr* aIndex);

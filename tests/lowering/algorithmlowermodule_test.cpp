@@ -110,6 +110,8 @@ TEST_F(EntryPointTest, TheRealStepsVisitEveryFunctionWithABodyOncePerStep)
         bool bxvq, lowerLibrary, plc, runDriver;
         unsigned compactions;  // of a function whose call no coder lowers
     };
+    // The target implements sqrt, so the call stays.
+    ctx->intrinsicDefaults(CG::INTRINSIC_SQRT).hasTflImpl = true;
     std::vector<Case> cases = {
         {"driver only", false, false, false, true, 3},
         {"library steps in configuration 0", false, true, false, false, 3},
