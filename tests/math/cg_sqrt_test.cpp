@@ -147,12 +147,15 @@ std::vector<FixptCase> everyEightBitCase()
     return cases;
 }
 
-// Every 16-bit input for one directed and one nearest-type rounding of each signedness; the
-// 8-bit sweep covers every rounding mode.
 std::vector<FixptCase> everySixteenBitCase()
 {
-    return {FixptCase{false, 16, 8, FXP_ROUND_FLOOR, true, 0}, FixptCase{false, 16, 8, FXP_ROUND_NEAREST, true, 0},
-            FixptCase{true, 16, 8, FXP_ROUND_CEIL, true, 0}, FixptCase{true, 16, 8, FXP_ROUND_CONVERGENT, true, 0}};
+    std::vector<FixptCase> cases;
+    for (bool isSigned : {false, true}) {
+        for (int rounding = 0; rounding <= 6; ++rounding) {
+            cases.push_back(FixptCase{isSigned, 16, 8, rounding, true, 0});
+        }
+    }
+    return cases;
 }
 
 std::vector<FixptCase> sampledCases()
