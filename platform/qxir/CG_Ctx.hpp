@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -79,17 +80,13 @@ public:
     CG::Fcn* findExtern(const std::string& aKey) const;
     void rememberExtern(const std::string& aKey, CG::Fcn* aFcn) { fExterns[aKey] = aFcn; }
 
-    // Takes ownership of an object made with new.
-    template <class T>
-    T* adopt(T* aObject)
-    {
-        fObjects.emplace_back(aObject);
-        return aObject;
-    }
+    // Makes an object that lives as long as the context.
     template <class T, class... Args>
     T* create(Args&&... aArgs)
     {
-        return adopt(new T(std::forward<Args>(aArgs)...));
+        T* object = new (fObjects.allocate(sizeof(T), alignof(T))) T(std::forward<Args>(aArgs)...);
+        fObjects.add(object);
+        return object;
     }
     // Symbol factories (their constructors are private to the context).
     CG::Var* newVar(const char* aName, CG::Type* aType, CG::Var::Role aRole, unsigned aIndex, CG::Fcn* aOwner);
@@ -115,7 +112,7 @@ public:
 private:
     friend class CG::SourceLocPropagator;
 
-    std::vector<std::unique_ptr<CG::CtxObject>> fObjects;
+    CG::CtxObjectArena fObjects;
     std::vector<std::unique_ptr<CG::AlgorithmFcnInfo>> fRecords;
     std::unordered_set<std::string> fStrings;
     std::unique_ptr<CG::TypeFactory> fTypes;

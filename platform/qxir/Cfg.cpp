@@ -39,7 +39,7 @@ void Cfg::takeRegion(Region* aRegion)
         s->fInGraph = true;
     }
     aRegion->fUsedUp = true;
-    fDirty = true;
+    setDirty();
 }
 
 namespace {
@@ -111,7 +111,7 @@ void Cfg::removeStmt(SeseStmt* aStmt)
     aStmt->fIn[0] = nullptr;
     aStmt->fOut[0] = nullptr;
     aStmt->fInGraph = false;
-    fDirty = true;
+    setDirty();
 }
 
 void Cfg::replaceStmtWithRegion(SeseStmt* aStmt, Region* aRegion)
@@ -156,11 +156,15 @@ void Cfg::connectToEdge(Edge* aOut, Edge* aIn)
     aIn->fSource->fOut[aIn->fSourcePort] = nullptr;
     aIn->fSource = nullptr;
     aIn->fTarget = nullptr;
-    fDirty = true;
+    setDirty();
 }
 
 void Cfg::makeCompact()
 {
+    if (fCompact) {
+        ++fCompactCount;
+        return;
+    }
     // Marked statements still in the graph go.
     for (Stmt* s : std::vector<Stmt*>(fStmts)) {
         if (s->isMarkedForDeletion() && s->fInGraph && SeseStmt::isa(s)) {
@@ -208,6 +212,7 @@ void Cfg::makeCompact()
         m->fInGraph = false;
     }
     rebuildNodeList();
+    fCompact = true;
     ++fCompactCount;
 }
 

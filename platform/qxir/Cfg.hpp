@@ -66,7 +66,11 @@ public:
     const std::vector<Stmt*>& allStatements() const { return fStmts; }
     // The graph changed since the node list was last built.
     bool isDirty() const { return fDirty; }
-    void setDirty() { fDirty = true; }
+    void setDirty()
+    {
+        fDirty = true;
+        fCompact = false;
+    }
 
 private:
     friend class Stmt;
@@ -81,6 +85,8 @@ private:
     ExitStmt* fExit;
     Node* fFirstNode = nullptr;
     bool fDirty = true;
+    // Nothing changed since the last compaction, which would then change nothing.
+    bool fCompact = false;
     unsigned fCompactCount = 0;
     std::vector<Stmt*> fStmts;
 };

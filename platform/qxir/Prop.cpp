@@ -1,8 +1,10 @@
-// Name maps over an ordered list of entries.
+// Name maps: hashed by key, values of one key in insertion order, with a reverse index for
+// removing a value.
 #include "qxir/Prop.hpp"
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/MemPool.hpp"
@@ -11,7 +13,9 @@ struct CG_Prop {
     CG_Ctx* ctx;
     MemPool* pool;
     std::string name;
-    std::vector<std::pair<std::string, void*>> entries;
+    std::unordered_map<std::string, std::vector<void*>> byKey;
+    std::unordered_map<const void*, std::vector<std::string>> keysOf;
+    size_t count = 0;
 };
 
 namespace {
@@ -27,7 +31,7 @@ void destroyWithPool(void* aMap)
 
 CG_Prop* cg_prop_create_1_to_n_ptr_map(CG_Ctx* aCtx, MemPool* aPool, const char* aName)
 {
-    CG_Prop* map = new CG_Prop{aCtx, aPool, aName ? aName : "", {}};
+    CG_Prop* map = new CG_Prop{aCtx, aPool, aName ? aName : "", {}, {}, 0};
     if (aCtx) {
         aCtx->registerNameMap(map);
     }
@@ -42,7 +46,10 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue)
     if (aMap == nullptr || aKey == nullptr) {
         return;
     }
-    aMap->entries.emplace_back(static_cast<const char*>(aKey), aValue);
+    std::string key(static_cast<const char*>(aKey));
+    aMap->byKey[key].push_back(aValue);
+    aMap->keysOf[aValue].push_back(key);
+    ++aMap->count;
 }
 
 void* cg_prop_lookup_first(const CG_Prop* aMap, const char* aKey)
@@ -50,36 +57,44 @@ void* cg_prop_lookup_first(const CG_Prop* aMap, const char* aKey)
     if (aMap == nullptr || aKey == nullptr) {
         return nullptr;
     }
-    for (const auto& entry : aMap->entries) {
-        if (entry.first == aKey) {
-            return entry.second;
-        }
-    }
-    return nullptr;
+    auto found = aMap->byKey.find(aKey);
+    return found == aMap->byKey.end() || found->second.empty() ? nullptr : found->second.front();
 }
 
 std::vector<void*> cg_prop_lookup_all(const CG_Prop* aMap, const char* aKey)
 {
-    std::vector<void*> values;
-    if (aMap != nullptr && aKey != nullptr) {
-        for (const auto& entry : aMap->entries) {
-            if (entry.first == aKey) {
-                values.push_back(entry.second);
-            }
-        }
+    if (aMap == nullptr || aKey == nullptr) {
+        return {};
     }
-    return values;
+    auto found = aMap->byKey.find(aKey);
+    return found == aMap->byKey.end() ? std::vector<void*>() : found->second;
 }
 
-size_t cg_prop_num_entries(const CG_Prop* aMap) { return aMap ? aMap->entries.size() : 0; }
+size_t cg_prop_num_entries(const CG_Prop* aMap) { return aMap ? aMap->count : 0; }
 
 void cg_prop_remove_value(CG_Prop* aMap, const void* aValue)
 {
     if (aMap == nullptr) {
         return;
     }
-    auto& e = aMap->entries;
-    e.erase(std::remove_if(e.begin(), e.end(), [aValue](const auto& entry) { return entry.second == aValue; }), e.end());
+    auto keys = aMap->keysOf.find(aValue);
+    if (keys == aMap->keysOf.end()) {
+        return;
+    }
+    for (const std::string& key : keys->second) {
+        auto values = aMap->byKey.find(key);
+        if (values == aMap->byKey.end()) {
+            continue;
+        }
+        std::vector<void*>& v = values->second;
+        size_t before = v.size();
+        v.erase(std::remove(v.begin(), v.end(), aValue), v.end());
+        aMap->count -= before - v.size();
+        if (v.empty()) {
+            aMap->byKey.erase(values);
+        }
+    }
+    aMap->keysOf.erase(keys);
 }
 
 void cg_prop_destroy(CG_Prop* aMap)

@@ -139,6 +139,29 @@ TEST_F(CfgTest, ConnectingPastAnIfDropsItAtCompaction)
     EXPECT_EQ(body(), "    y = 7.0;\n");
 }
 
+// A compaction with nothing changed since the last one is free; any change makes the next one
+// do its work.
+TEST_F(CfgTest, EveryChangeAfterACompactionIsCompactedAgain)
+{
+    CG::Cfg* cfg = fcn->cfg();
+    SeseStmt* one = assignY(1);
+    SeseStmt* two = assignY(2);
+    f->insertRegionAtEnd(f->basicBlockR({one, two}));
+    cfg->makeCompact();
+    cfg->makeCompact();
+    cg_node_mark_for_deletion(one);
+    cfg->makeCompact();
+    EXPECT_EQ(body(), "    y = 2.0;\n");
+    cfg->insertStmt(cfg->endEdge(), assignY(3));
+    cfg->makeCompact();
+    EXPECT_EQ(body(), "    y = 2.0;\n    y = 3.0;\n");
+    cfg->removeStmt(two);
+    cfg->makeCompact();
+    EXPECT_EQ(body(), "    y = 3.0;\n");
+    EXPECT_EQ(cfg->compactCount(), 5u);
+    EXPECT_EQ(verify(fcn), "");
+}
+
 TEST_F(CfgTest, CompactionCountsAndRunsOnAnEmptyGraph)
 {
     EXPECT_EQ(fcn->cfg()->firstNode(), nullptr);
