@@ -80,24 +80,35 @@ int AlgorithmLoweringInterface::run()
     }
     int more = 0;
     fIterations = 0;
-    for (;;) {
-        if (fIterations == MAX_ITERATIONS) {
-            CG_ASSERT_TEXT(false, "lowering did not reach a fixpoint");
-            break;
-        }
-        ++fIterations;
-        int changed = 0;
-        for (CG::SymbolIterator it(fModuleScope); it.hasCurrent(); it.next()) {
-            if (CG::Fcn* fcn = functionOf(it.current())) {
-                changed |= lowerFcn(fcn);
-            }
-        }
+    while (startIteration()) {
+        int changed = lowerModuleFcns();
         more = static_cast<int>(fCoderInterface->run());
         if (changed == 0 && more == 0) {
             break;
         }
     }
     return more;
+}
+
+bool AlgorithmLoweringInterface::startIteration()
+{
+    if (fIterations == MAX_ITERATIONS) {
+        CG_ASSERT_TEXT(false, "lowering did not reach a fixpoint");
+        return false;
+    }
+    ++fIterations;
+    return true;
+}
+
+int AlgorithmLoweringInterface::lowerModuleFcns()
+{
+    int changed = 0;
+    for (CG::SymbolIterator it(fModuleScope); it.hasCurrent(); it.next()) {
+        if (CG::Fcn* fcn = functionOf(it.current())) {
+            changed |= lowerFcn(fcn);
+        }
+    }
+    return changed;
 }
 
 int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)

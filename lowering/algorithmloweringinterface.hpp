@@ -78,6 +78,11 @@ public:
     unsigned getIterationCount() const { return fIterations; }
 
 protected:
+    // Counts one more fixpoint iteration; false, after reporting, once the cap is reached.
+    bool startIteration();
+    // One sweep of lowerFcn over the module's functions; 1 when any changed.
+    int lowerModuleFcns();
+
     CG::Scope* fModuleScope;
     CG::Scope* fUtilityScope;
     CG::ManagedCGPool fPool;

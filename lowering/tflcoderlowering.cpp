@@ -24,19 +24,8 @@ int TflCoderLowering::run()
 {
     seedConcreteIntrinsics(fModuleScope);
     fIterations = 0;
-    for (;;) {
-        if (fIterations == MAX_ITERATIONS) {
-            CG_ASSERT_TEXT(false, "lowering did not reach a fixpoint");
-            break;
-        }
-        ++fIterations;
-        int changed = 0;
-        for (CG::SymbolIterator it(fModuleScope); it.hasCurrent(); it.next()) {
-            CG::Const* c = CG::cg_const(it.current());
-            if (CG::cg_const_is_function(c)) {
-                changed |= lowerFcn(CG::Fcn::cast(c));
-            }
-        }
+    while (startIteration()) {
+        int changed = lowerModuleFcns();
         CG::lowering::cg_transform_target_fcns(fModuleScope, fTransformPool, fTransformName, fTransformFlag, 0,
                                                fTargetFcnsUsage);
         CG_ASSERT(getCoderInterface() != 0);

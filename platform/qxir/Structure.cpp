@@ -39,6 +39,8 @@ public:
             if (s == nullptr) {
                 return End{END_NULL, nullptr};
             }
+            // Each structured statement hands on the edge that leaves it.
+            const Edge* next = nullptr;
             switch (s->kind()) {
             case Stmt::EXIT:
                 return End{END_EXIT, s};
@@ -50,16 +52,8 @@ public:
                 item.kind = Item::STMT;
                 item.stmt = s;
                 aOut.push_back(std::move(item));
-                const Edge* next = s->outEdge(0);
-                if (next == nullptr) {
-                    return End{END_NULL, nullptr};
-                }
-                if (next == fStop) {
-                    return End{END_STOP, nullptr};
-                }
-                s = next->target();
-                port = next->targetPort();
-                continue;
+                next = s->outEdge(0);
+                break;
             }
             case Stmt::IF: {
                 IfStmt* ifs = IfStmt::cast(s);
@@ -85,20 +79,11 @@ public:
                 }
                 item.merge = MergeStmt::cast(t.at);
                 aOut.push_back(std::move(item));
-                const Edge* next = t.at->outEdge(0);
-                if (next == nullptr) {
-                    return End{END_NULL, nullptr};
-                }
-                if (next == fStop) {
-                    return End{END_STOP, nullptr};
-                }
-                s = next->target();
-                port = next->targetPort();
-                continue;
+                next = t.at->outEdge(0);
+                break;
             }
             case Stmt::MERGE: {
                 MergeStmt* m = MergeStmt::cast(s);
-                const Edge* next = nullptr;
                 if (m->role() == MergeStmt::JOIN) {
                     if (liveInEdges(m) > 1) {
                         return End{END_JOIN, s};
@@ -145,15 +130,7 @@ public:
                     }
                     aOut.push_back(std::move(item));
                 }
-                if (next == nullptr) {
-                    return End{END_NULL, nullptr};
-                }
-                if (next == fStop) {
-                    return End{END_STOP, nullptr};
-                }
-                s = next->target();
-                port = next->targetPort();
-                continue;
+                break;
             }
             case Stmt::FOR_ENTRY: {
                 ForEntryStmt* f = ForEntryStmt::cast(s);
@@ -171,18 +148,18 @@ public:
                     return fail(s, "a for body that does not return to its loop entry");
                 }
                 aOut.push_back(std::move(item));
-                const Edge* next = f->exitEdge();
-                if (next == nullptr) {
-                    return End{END_NULL, nullptr};
-                }
-                if (next == fStop) {
-                    return End{END_STOP, nullptr};
-                }
-                s = next->target();
-                port = next->targetPort();
-                continue;
+                next = f->exitEdge();
+                break;
             }
             }
+            if (next == nullptr) {
+                return End{END_NULL, nullptr};
+            }
+            if (next == fStop) {
+                return End{END_STOP, nullptr};
+            }
+            s = next->target();
+            port = next->targetPort();
         }
         return fail(s, "a cycle that is not a loop");
     }
