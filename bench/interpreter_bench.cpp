@@ -11,7 +11,7 @@
 
 namespace {
 
-// y = sum over 16 steps of u * 0.5, less 1 whenever the sum passes 100; sfix32_En8, nearest,
+// y = sum over 16 steps of u * 0.5, less 1 whenever the sum passes 100; fixpt<s,32,-8>, nearest,
 // saturating.
 CG::Fcn* buildLoop(CG_Ctx& aCtx, CG::TypeChecker& aChecker)
 {

@@ -73,7 +73,7 @@ int main()
     // The fixed-point root goes into a utility function rather than inline.
     demo.ctx.intrinsicDefaults(CG::INTRINSIC_SQRT).generateInlinedCode = false;
 
-    CG::Type* q8 = types.fixptType(false, 16, 1.0, -8, 0.0);     // ufix16_En8
+    CG::Type* q8 = types.fixptType(false, 16, 1.0, -8, 0.0);     // fixpt<u,16,-8>
     CG::Type* q16 = types.fixptType(false, 32, 1.0, -16, 0.0);   // room for the squares
     CG::Type* dbl = types.doubleType();
     CG::Type* cdbl = types.complexType(dbl);
@@ -109,7 +109,7 @@ int main()
     };
     std::printf("=== running the lowered functions ===\n");
     for (double u : {0.0, 2.0, 2.25, 100.0, 255.99609375}) {
-        // The reference: the ufix16_En8 value nearest to sqrt(u).
+        // The reference: the fixpt<u,16,-8> value nearest to sqrt(u).
         double expected = std::round(std::sqrt(u) * 256.0) / 256.0;
         double got = interp.run(fixptRoot, {interp.make(q8, u)})[0].toDouble();
         report(("fixpt_root(" + show(u, false, 12) + ")").c_str(), got, expected, false, 0.0);

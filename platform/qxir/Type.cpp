@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fxp/DataType.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/NumberText.hpp"
 #include "qxir/TypeFactory.hpp"
@@ -12,28 +13,15 @@ namespace CG {
 
 namespace {
 
+// Standard integers are "int16", "uint8", ...; every other fixed-point or scaled-double type is
+// named as the fixed-point library names it: "fixpt<s,16,-8>", "fixpt<u,8,0,slope=1.5,bias=-2>",
+// "scaled<s,16,-3>".
 std::string fixptName(const fxpDataTypeProp& aProp, bool aStandard)
 {
     if (aStandard) {
         return std::string(aProp.isSigned ? "int" : "uint") + std::to_string(aProp.wordLength);
     }
-    std::string name = aProp.isScaledDouble() ? "flt" : "";
-    name += aProp.isSigned ? (aProp.isScaledDouble() ? "s" : "sfix") : (aProp.isScaledDouble() ? "u" : "ufix");
-    name += std::to_string(aProp.wordLength);
-    if (aProp.slopeAdjustmentFactor != 1.0) {
-        name += "_S" + shortestDecimal(aProp.slopeAdjustmentFactor);
-    }
-    if (aProp.fixedExponent > 0) {
-        name += "_E" + std::to_string(aProp.fixedExponent);
-    } else if (aProp.fixedExponent < 0) {
-        name += "_En" + std::to_string(-aProp.fixedExponent);
-    }
-    if (aProp.bias > 0) {
-        name += "_B" + shortestDecimal(aProp.bias);
-    } else if (aProp.bias < 0) {
-        name += "_Bn" + shortestDecimal(-aProp.bias);
-    }
-    return name;
+    return FXP::DataType(aProp).toString();
 }
 
 bool isStandardWordLength(unsigned aBits)
@@ -275,7 +263,7 @@ std::string TypeFactory::keyOf(const fxpDataTypeProp& aProp) const
 FixptType* TypeFactory::fixptType(const fxpDataTypeProp& aProp)
 {
     if (!aProp.isFixptOrScaledDouble() || aProp.wordLength < 1 || aProp.wordLength > 128 ||
-        !(aProp.slopeAdjustmentFactor > 0) || !std::isfinite(aProp.slopeAdjustmentFactor) ||
+        std::abs(aProp.fixedExponent) > FXP::DataType::MAX_ABS_FIXED_EXPONENT || !(aProp.slopeAdjustmentFactor > 0) || !std::isfinite(aProp.slopeAdjustmentFactor) ||
         !std::isfinite(aProp.bias)) {
         return nullptr;
     }

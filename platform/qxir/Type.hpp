@@ -46,7 +46,7 @@ public:
     bool containsRealOrSingle() const;
     // The type is complex, or a matrix of complex elements.
     bool containsComplexHigh() const;
-    // C-like text of the type, stable across runs ("int16", "sfix16_En10", "cdouble",
+    // C-like text of the type, stable across runs ("int16", "fixpt<s,16,-10>", "cdouble",
     // "double[2x3]", "double*").
     const char* name() const { return fName.c_str(); }
 

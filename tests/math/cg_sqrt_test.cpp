@@ -36,13 +36,13 @@ TEST_F(SqrtTest, TheRoadOfOneCall)
     EXPECT_STREQ(CG::CommentStmt::cast(first)->text(), "Fixed-Point Sqrt Computation by the bisection method.");
     ASSERT_EQ(scm.registrations().size(), 1u);
     EXPECT_EQ(scm.registrations()[0].identity, std::string("ScalarMath") + name);
-    EXPECT_EQ(CG::Printer::print(f), std::string("fcn f(ufix8_En4 u) -> (ufix8_En4 y)\n{\n    y = ") + name + "(u);\n}\n");
+    EXPECT_EQ(CG::Printer::print(f), std::string("fcn f(fixpt<u,8,-4> u) -> (fixpt<u,8,-4> y)\n{\n    y = ") + name + "(u);\n}\n");
 
     // A second call of the same types in another function reuses the function.
     CG::Fcn* g = callFcn("g", true, CG::INTRINSIC_SQRT, {u8En4}, u8En4, setup);
     ALG::AlgorithmLowerModule(module, utilities, nullptr, false, true, true, false, true, &scm);
     EXPECT_EQ(utilities->numSymbols(), 1u);
-    EXPECT_EQ(CG::Printer::print(g), std::string("fcn g(ufix8_En4 u) -> (ufix8_En4 y)\n{\n    y = ") + name + "(u);\n}\n");
+    EXPECT_EQ(CG::Printer::print(g), std::string("fcn g(fixpt<u,8,-4> u) -> (fixpt<u,8,-4> y)\n{\n    y = ") + name + "(u);\n}\n");
     // The next driver iteration finds nothing to do.
     ALG::AlgorithmLoweringInterface driver(module, utilities, nullptr, 0, true, true, nullptr);
     driver.run();

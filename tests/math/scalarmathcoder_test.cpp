@@ -197,7 +197,7 @@ TEST_F(CoderBaseTest, ACallIsReplacedByACallOfASharedUtilityFunction)
     EXPECT_STREQ(util->outputVar(0)->name(), "y");
     EXPECT_TRUE(util->isShared());
     EXPECT_FALSE(util->storeAddr());
-    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    y = rt_exps16En4_floor(u);\n}\n");
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n    y = rt_exps16En4_floor(u);\n}\n");
     EXPECT_EQ(verifyAll(), "");
     EXPECT_EQ(run(f, 2.5), 3.5);
 }
@@ -418,10 +418,10 @@ TEST_F(CoderBaseTest, ReadOnlyInputsAreUsedAsTheyAreOthersAreHoisted)
     callIn(f, CG::INTRINSIC_EXP, true, fb->derefE(local));        // a local: hoisted
     callIn(f, CG::INTRINSIC_EXP, true, fb->addE(fb->derefE(local), fb->derefE(local)));  // an expression: hoisted
     driver()->run();
-    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    sfix16_En4 w;\n    sfix16_En4 tmp0;\n"
-                                     "    sfix16_En4 tmp1;\n\n    w = u;\n    y = u + sfix16_En4(1.0);\n"
-                                     "    tmp1 = w;\n    y = tmp1 + sfix16_En4(1.0);\n"
-                                     "    tmp0 = w + w;\n    y = tmp0 + sfix16_En4(1.0);\n}\n");
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n    fixpt<s,16,-4> w;\n    fixpt<s,16,-4> tmp0;\n"
+                                     "    fixpt<s,16,-4> tmp1;\n\n    w = u;\n    y = u + fixpt<s,16,-4>(1.0);\n"
+                                     "    tmp1 = w;\n    y = tmp1 + fixpt<s,16,-4>(1.0);\n"
+                                     "    tmp0 = w + w;\n    y = tmp0 + fixpt<s,16,-4>(1.0);\n}\n");
     EXPECT_EQ(verifyAll(), "");
 }
 
@@ -435,9 +435,9 @@ TEST_F(CoderBaseTest, OutputsComeFromTheAssignmentAHoistOrNowhere)
     fb->insertRegionAtEnd(fb->basicBlockR(
         {fb->assignS(f->outputVar(0), fb->multiplyE(nested, fb->numericConstE(s16(), 2), s16())), fb->exprS(bare)}));
     driver()->run();
-    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    sfix16_En4 tmp0;\n\n"
-                                     "    tmp0 = u + sfix16_En4(1.0);\n"
-                                     "    y = tmp0 * sfix16_En4(2.0);\n}\n");
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n    fixpt<s,16,-4> tmp0;\n\n"
+                                     "    tmp0 = u + fixpt<s,16,-4>(1.0);\n"
+                                     "    y = tmp0 * fixpt<s,16,-4>(2.0);\n}\n");
     EXPECT_EQ(verifyAll(), "");
     EXPECT_EQ(run(f, 1), 4.0);
 }
@@ -457,10 +457,10 @@ TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesI
     fb->insertRegionAtEnd(fb->basicBlockR(fb->exprS(call)));
     driver()->run();
     EXPECT_EQ(CG::Printer::print(f),
-              "fcn f(sfix16_En4 u) -> (sfix16_En4[3] y)\n{\n    sfix16_En4 a;\n    sfix16_En4 b;\n    sfix16_En4 c;\n"
-              "    sfix16_En4 y;\n    sfix16_En4 y1;\n    sfix16_En4 y2;\n\n"
-              "    y = u + sfix16_En4(0.0);\n    y1 = u + sfix16_En4(1.0);\n"
-              "    y2 = u + sfix16_En4(2.0);\n"
+              "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4>[3] y)\n{\n    fixpt<s,16,-4> a;\n    fixpt<s,16,-4> b;\n    fixpt<s,16,-4> c;\n"
+              "    fixpt<s,16,-4> y;\n    fixpt<s,16,-4> y1;\n    fixpt<s,16,-4> y2;\n\n"
+              "    y = u + fixpt<s,16,-4>(0.0);\n    y1 = u + fixpt<s,16,-4>(1.0);\n"
+              "    y2 = u + fixpt<s,16,-4>(2.0);\n"
               "    y[0] = y;\n    y[1] = y1;\n    y[2] = y2;\n}\n");
     EXPECT_EQ(verifyAll(), "");
     CG::Interpreter interp(&ctx);
@@ -498,7 +498,7 @@ TEST_F(CoderBaseTest, AScriptedCalleeGetsABodyThatCallsItsInternalFunctionAndIsQ
     CG::Fcn* internal = CG::Fcn::cast(utilities->findByName("rt_exps16En4_floor_internal"));
     ASSERT_TRUE(util && internal);
     EXPECT_EQ(internal->cfg(), nullptr);
-    EXPECT_EQ(CG::Printer::print(util), "fcn rt_exps16En4_floor(sfix16_En4 u) -> (sfix16_En4 y)\n{\n"
+    EXPECT_EQ(CG::Printer::print(util), "fcn rt_exps16En4_floor(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n"
                                         "    y = rt_exps16En4_floor_internal(u);\n}\n");
     EXPECT_EQ(d->getCoderInterface()->getReplacementFcn(call->calleeFcn()), util);
     // A later pass finds the utility function by name and calls it like a finished one.
@@ -508,7 +508,7 @@ TEST_F(CoderBaseTest, AScriptedCalleeGetsABodyThatCallsItsInternalFunctionAndIsQ
     EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 1);
     EXPECT_FALSE(call->isAttached());
     f->cfg()->makeCompact();
-    EXPECT_EQ(CG::Printer::print(f), "fcn f(sfix16_En4 u) -> (sfix16_En4 y)\n{\n    y = rt_exps16En4_floor(u);\n}\n");
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n    y = rt_exps16En4_floor(u);\n}\n");
 }
 
 TEST_F(CoderBaseTest, ChecksTheBaseReports)

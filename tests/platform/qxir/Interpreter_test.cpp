@@ -68,9 +68,9 @@ TEST_F(InterpreterTest, CastsAndArithmeticUseTheNodesModes)
         int rounding;
         int overflow;
         double input;     // real-world value of a double input
-        double expected;  // of the sfix8_En2 result of (u * 0.5)
+        double expected;  // of the fixpt<s,8,-2> result of (u * 0.5)
     };
-    // u * 0.5 exactly, then into sfix8_En2 (steps of 0.25, range -32 .. 31.75).
+    // u * 0.5 exactly, then into fixpt<s,8,-2> (steps of 0.25, range -32 .. 31.75).
     std::vector<Case> cases = {
         {"floor", FXP_ROUND_FLOOR, OVERFLOW_MODE_WRAP, 0.7, 0.25},
         {"ceiling", FXP_ROUND_CEIL, OVERFLOW_MODE_WRAP, 0.7, 0.5},
@@ -149,7 +149,7 @@ TEST_F(InterpreterTest, ComplexValues)
     EXPECT_EQ(out[0].toString(), "(11 + 2i)");  // (1+2i)(3-4i)
     EXPECT_DOUBLE_EQ(out[1].re().toDouble(), -0.2);  // (1+2i)/(3-4i) = -0.2 + 0.4i
     EXPECT_DOUBLE_EQ(out[1].im().toDouble(), 0.4);
-    // (1.5 - 0.25i)^2 = 2.1875 - 0.75i, exact in sfix16_En8.
+    // (1.5 - 0.25i)^2 = 2.1875 - 0.75i, exact in fixpt<s,16,-8>.
     EXPECT_EQ(out[2].toString(), "(2.1875 - 0.75i)");
 }
 

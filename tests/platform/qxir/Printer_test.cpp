@@ -86,7 +86,7 @@ TEST_F(PrinterTest, EveryRegionAndStatementKind)
              return f.basicBlockR({f.assignS(t, f.multiplyE(u(f, fcn), u(f, fcn), t->type(), &sat)),
                                    f.assignS(y(fcn), f.castE(f.derefE(t), f.doubleT()))});
          },
-         "    sfix16_En4 t;\n\n    t = sfix16_En4[near,sat](u * u);\n    y = (double)t;\n"},
+         "    fixpt<s,16,-4> t;\n\n    t = fixpt<s,16,-4>[near,sat](u * u);\n    y = (double)t;\n"},
     };
     for (const PrintCase& c : cases) {
         SCOPED_TRACE(c.name);

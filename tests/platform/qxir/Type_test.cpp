@@ -29,15 +29,15 @@ TEST_F(TypeTest, NamesAndSizeStrings)
     std::vector<Case> cases = {
         {intT(16), "int16"},
         {intT(8, false), "uint8"},
-        {intT(7), "sfix7"},
-        {fixT(true, 16, 10), "sfix16_En10"},
-        {types().fixptType(false, 8, 1.0, 2, 0.0), "ufix8_E2"},
-        {types().fixptType(true, 16, 1.5, -3, -0.25), "sfix16_S1.5_En3_Bn0.25"},
-        {types().fixptType(true, 16, 1.0, -4, 0.0, true), "flts16_En4"},
+        {intT(7), "fixpt<s,7,0>"},
+        {fixT(true, 16, 10), "fixpt<s,16,-10>"},
+        {types().fixptType(false, 8, 1.0, 2, 0.0), "fixpt<u,8,2>"},
+        {types().fixptType(true, 16, 1.5, -3, -0.25), "fixpt<s,16,-3,slope=1.5,bias=-0.25>"},
+        {types().fixptType(true, 16, 1.0, -4, 0.0, true), "scaled<s,16,-4>"},
         {types().complexType(dbl()), "cdouble"},
         {types().staticMatrixType(types().singleType(), {2, 3}), "single[2x3]"},
         {types().staticUnknownMatrixType(dbl()), "double[]"},
-        {types().pointerType(types().complexType(fixT(true, 8, 4))), "csfix8_En4*"},
+        {types().pointerType(types().complexType(fixT(true, 8, 4))), "cfixpt<s,8,-4>*"},
         {boolT(), "boolean"},
     };
     for (const Case& c : cases) {
