@@ -2,7 +2,7 @@
 // algorithms; until then every call is left alone.
 #include "facade/algloweringxlatefacade.hpp"
 
-#include "lowering/algorithmloweringinterface.hpp"
+#include "math/coderservices.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Cfg.hpp"
 #include "qxir/Expr.hpp"
@@ -19,7 +19,9 @@ AlgLoweringXlateFacade::~AlgLoweringXlateFacade() = default;
 
 void AlgLoweringXlateFacade::translate(Fcn* aFcn)
 {
-    CG_ASSERT(fLowerConfig==ALG::AlgorithmLoweringInterface::LOWER4BXVQ || fLowerConfig==ALG::AlgorithmLoweringInterface::LOWER4PLC);
+    CG_ASSERT_TEXT(fLowerConfig == ALG::CoderServices::LOWER4BXVQ || fLowerConfig == ALG::CoderServices::LOWER4PLC,
+                   "fLowerConfig==ALG::AlgorithmLoweringInterface::LOWER4BXVQ || "
+                   "fLowerConfig==ALG::AlgorithmLoweringInterface::LOWER4PLC");
     Cfg* cfg = aFcn->cfg();
     for (Node* n = cfg->firstNode(); n != nullptr; n = n->nextNode()) {
         if (AbstractCallExpr* call = AbstractCallExpr::cast(n)) {

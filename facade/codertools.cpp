@@ -60,6 +60,22 @@ CG::Type* outputTypeAt(CG::Fcn* aFcn, unsigned aIndex) { return aFcn->outputType
 
 }  // namespace
 
+FixptShape CoderTools::fixptShape(const fxpDataTypeProp& aProp)
+{
+    return FixptShape{static_cast<int>(aProp.wordLength), aProp.isSigned ? 1 : 0, -aProp.fixedExponent};
+}
+
+bool CoderTools::mayRoundUp(int aRoundingMode)
+{
+    return aRoundingMode == FXP_ROUND_CEIL || roundsToNearest(aRoundingMode);
+}
+
+bool CoderTools::roundsToNearest(int aRoundingMode)
+{
+    return aRoundingMode == FXP_ROUND_NEAREST || aRoundingMode == FXP_ROUND_ROUND ||
+           aRoundingMode == FXP_ROUND_CONVERGENT;
+}
+
 bool CoderTools::isLoweredByOZT(CG::Fcn* aFcn)
 {
     CG::CalleeFcn* c = calleeOf(aFcn);
@@ -275,24 +291,8 @@ CG::Fcn* CoderTools::createFcn(CG::StringBuffer& aName, const CG::Array<CG::Type
                                const CG::Array<CG::Type*>& aOutTypes, CG::Scope* aScope, CG_Ctx* aCtx, MemPool* aPool)
 {
     CG::FcnBuilder builder(aScope, cg_string_create(aCtx, aName.c_str()), aPool, 0, false, 1);
-    for (int i = 0; i < aInTypes.size(); ++i) {
-        CG::StringBuffer n;
-        if (aInTypes.size() == 1) {
-            n.append("u");
-        } else {
-            n.appendFormat("u%d", i);
-        }
-        builder.addInput(cg_string_create(aCtx, n.c_str()), aInTypes.get(i));
-    }
-    for (int j = 0; j < aOutTypes.size(); ++j) {
-        CG::StringBuffer n;
-        if (aOutTypes.size() == 1) {
-            n.append("y");
-        } else {
-            n.appendFormat("y%d", j);
-        }
-        builder.addOutput(cg_string_create(aCtx, n.c_str()), aOutTypes.get(j));
-    }
+    builder.addParameters(std::vector<CG::Type*>(aInTypes.begin(), aInTypes.end()),
+                          std::vector<CG::Type*>(aOutTypes.begin(), aOutTypes.end()));
     CG::Fcn* aFcn = builder.create();
     CG_ASSERT(aFcn != 0);
     return aFcn;

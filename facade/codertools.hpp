@@ -2,6 +2,7 @@
 // their compact type codes, and plain functions with the standard parameter names.
 #pragma once
 
+#include "fxp/fxpDataTypeProp.hpp"
 #include "qxir/Array.hpp"
 #include "qxir/MathModes.hpp"
 #include "qxir/StringBuffer.hpp"
@@ -19,8 +20,23 @@ class CGAlgorithmInternals;
 
 namespace ALG {
 
+// Word length, signedness (0 or 1) and fraction length of a fixed-point description.
+struct FixptShape {
+    int wordLength;
+    int isSigned;
+    int fractionLength;
+    int integerBits() const { return wordLength - isSigned - fractionLength; }
+};
+
 class CoderTools {
 public:
+    static FixptShape fixptShape(const fxpDataTypeProp& aProp);
+    // Rounding modes that can give a result above the truncated one of a positive value:
+    // ceiling and the three modes that round to the nearest value.
+    static bool mayRoundUp(int aRoundingMode);
+    // Nearest, round and convergent: to the nearest value, differing only in their ties.
+    static bool roundsToNearest(int aRoundingMode);
+
     // Callee queries; a function that is neither an intrinsic nor a library function reports
     // "CG::LibraryFcn::isa(aFcn)" and answers false or null.
     static bool isLoweredByOZT(CG::Fcn* aFcn);

@@ -109,19 +109,59 @@ CG::AbstractCallExpr* MathConstructionFacade::getConceptualFcnCall(const char* a
     return getConceptualFcnCall(aName, {aType}, {aInput}, {aType});
 }
 
+CG::AbstractCallExpr* MathConstructionFacade::intrinsicCallE(CG::Intrinsic aIntrinsic, const std::vector<CG::Type*>& aInTypes,
+                                                             const std::vector<CG::Type*>& aOutTypes,
+                                                             const std::vector<CG::Expr*>& aInputs)
+{
+    return getIntrinsicFcnCall(aIntrinsic, aInTypes, aOutTypes, aInputs, &getMathModes());
+}
+
+CG::AbstractCallExpr* MathConstructionFacade::intrinsicCallE(CG::Intrinsic aIntrinsic, const std::vector<CG::Type*>& aInTypes,
+                                                             const std::vector<CG::Type*>& aOutTypes,
+                                                             const std::vector<CG::Expr*>& aInputs,
+                                                             const CG::MathModes* aModes)
+{
+    return getIntrinsicFcnCall(aIntrinsic, aInTypes, aOutTypes, aInputs, aModes);
+}
+
+CG::AbstractCallExpr* MathConstructionFacade::intrinsicCallE(CG::Intrinsic aIntrinsic, CG::Type* aIn, CG::Type* aOut,
+                                                             CG::Expr* aInput)
+{
+    return getIntrinsicFcnCall(aIntrinsic, aIn, aOut, aInput, &getMathModes());
+}
+
+CG::AbstractCallExpr* MathConstructionFacade::algorithmCallE(CG::AlgorithmIntrinsic aAlgorithm,
+                                                             const std::vector<CG::Type*>& aInTypes,
+                                                             const std::vector<CG::Type*>& aOutTypes,
+                                                             const std::vector<CG::Expr*>& aInputs,
+                                                             const CG::AlgorithmFcnInfo* aInfo)
+{
+    return getIntrinsicFcnCall(aAlgorithm, aInTypes, aOutTypes, aInputs, &getMathModes(), aInfo);
+}
+
+CG::AbstractCallExpr* MathConstructionFacade::conceptualCallE(const char* aName, CG::Type* aType, CG::Expr* aInput)
+{
+    CG::AbstractCallExpr* call = getConceptualFcnCall(aName, aType, aInput);
+    call->setMathModes(getMathModes());
+    return call;
+}
+
+CG::AbstractCallExpr* MathConstructionFacade::conceptualCallE(const char* aName, CG::Type* aType, CG::Expr* aInput1,
+                                                              CG::Expr* aInput2)
+{
+    CG::AbstractCallExpr* call = getConceptualFcnCall(aName, aType, aInput1, aInput2);
+    call->setMathModes(getMathModes());
+    return call;
+}
+
 CG::Expr* MathConstructionFacade::getNonFiniteE(CG::Intrinsic aIntrinsic, CG::Type* aType)
 {
+    // Wrap and floor, no break-on switches.
     CG::MathModes modes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR, false, false);
-    if (!aType->containsRealOrSingle() || fxpDtProp(aType).kind == FXP_KIND_SCALED_DOUBLE) {
-        CG::AbstractCallExpr* getNonFiniteE = getIntrinsicFcnCall(aIntrinsic, std::vector<CG::Type*>(), std::vector<CG::Type*>{doubleT()},
-                                                                    std::vector<CG::Expr*>(), &modes);
-        CG_ASSERT(getNonFiniteE != 0);
-        return getNonFiniteE ? castE(getNonFiniteE, aType) : nullptr;
-    }
-    CG::AbstractCallExpr* getNonFiniteE = getIntrinsicFcnCall(aIntrinsic, std::vector<CG::Type*>(), std::vector<CG::Type*>{aType},
-                                                                std::vector<CG::Expr*>(), &modes);
-    CG_ASSERT(getNonFiniteE != 0);
-    return getNonFiniteE;
+    bool viaDouble = !aType->containsRealOrSingle() || fxpDtProp(aType).kind == FXP_KIND_SCALED_DOUBLE;
+    CG::AbstractCallExpr* getNonFiniteE = intrinsicCallE(aIntrinsic, {}, {viaDouble ? doubleT() : aType}, {}, &modes);
+    ALG_REQUIRE(getNonFiniteE != 0);
+    return viaDouble ? castE(getNonFiniteE, aType) : getNonFiniteE;
 }
 
 CG::Var* MathConstructionFacade::getTflConstantVar(int aIntrinsic, CG::Type* aType)

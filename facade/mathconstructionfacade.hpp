@@ -6,13 +6,29 @@
 #include <vector>
 
 #include "fxp/fxpBlockProperties.hpp"
+#include "qxir/Assert.hpp"
 #include "qxir/FixptConstructionFacade.hpp"
 
 namespace CG {
 class AlgorithmFcnInfo;
 }
 
+// A check of a builder: when aCondition fails, the text is reported as a failed check and the
+// builder gives up, returning null, so the call it was building for stays unchanged.
+#define ALG_REQUIRE_TEXT(aCondition, aText)                              \
+    do {                                                                 \
+        if (!(aCondition)) {                                             \
+            client_assertion_failed(__FILE__, __LINE__, aText);          \
+            return nullptr;                                              \
+        }                                                                \
+    } while (0)
+// The same, reporting the condition as written.
+#define ALG_REQUIRE(aCondition) ALG_REQUIRE_TEXT(aCondition, #aCondition)
+
 namespace ALG {
+
+// The math modes of a call built with none of its own: such a call carries wrap and floor.
+constexpr const CG::MathModes* NO_MATH_MODES = nullptr;
 
 class MathConstructionFacade : public CG::FixptConstructionFacade {
 public:
@@ -33,6 +49,22 @@ public:
                                                const std::vector<CG::Expr*>& aInputs, const std::vector<CG::Type*>& aOutTypes);
     CG::AbstractCallExpr* getConceptualFcnCall(const char* aName, CG::Type* aType, CG::Expr* aInput1, CG::Expr* aInput2);
     CG::AbstractCallExpr* getConceptualFcnCall(const char* aName, CG::Type* aType, CG::Expr* aInput);
+
+    // A call of the intrinsic or algorithm with the facade's math modes, or with aModes
+    // (NO_MATH_MODES for none); null when a type or input is missing or the counts differ.
+    CG::AbstractCallExpr* intrinsicCallE(CG::Intrinsic aIntrinsic, const std::vector<CG::Type*>& aInTypes,
+                                         const std::vector<CG::Type*>& aOutTypes, const std::vector<CG::Expr*>& aInputs);
+    CG::AbstractCallExpr* intrinsicCallE(CG::Intrinsic aIntrinsic, const std::vector<CG::Type*>& aInTypes,
+                                         const std::vector<CG::Type*>& aOutTypes, const std::vector<CG::Expr*>& aInputs,
+                                         const CG::MathModes* aModes);
+    // One input of type aIn, one output of type aOut.
+    CG::AbstractCallExpr* intrinsicCallE(CG::Intrinsic aIntrinsic, CG::Type* aIn, CG::Type* aOut, CG::Expr* aInput);
+    CG::AbstractCallExpr* algorithmCallE(CG::AlgorithmIntrinsic aAlgorithm, const std::vector<CG::Type*>& aInTypes,
+                                         const std::vector<CG::Type*>& aOutTypes, const std::vector<CG::Expr*>& aInputs,
+                                         const CG::AlgorithmFcnInfo* aInfo = nullptr);
+    // getConceptualFcnCall with inputs and output of aType, carrying the facade's math modes.
+    CG::AbstractCallExpr* conceptualCallE(const char* aName, CG::Type* aType, CG::Expr* aInput);
+    CG::AbstractCallExpr* conceptualCallE(const char* aName, CG::Type* aType, CG::Expr* aInput1, CG::Expr* aInput2);
 
     // The value of a non-finite intrinsic (NaN, +Inf, -Inf) in aType.
     CG::Expr* getNonFiniteE(CG::Intrinsic aIntrinsic, CG::Type* aType);

@@ -1,6 +1,8 @@
 // The lowering driver and its coder factories.
 #include "lowering/algorithmloweringinterface.hpp"
 
+#include "lowering/codertable.hpp"
+#include "lowering/functionwalk.hpp"
 #include "oztinterface/coderinterface.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
@@ -18,13 +20,6 @@ CG::Scope* usableUtilityScope(CG::Scope* aModuleScope, CG::Scope* aUtilityScope)
 {
     CG_ASSERT_TEXT(aUtilityScope != 0, "the lowering driver needs a utility scope");
     return aUtilityScope != nullptr ? aUtilityScope : aModuleScope;
-}
-
-// The function of a function symbol, or null for any other symbol.
-CG::Fcn* functionOf(CG::Symbol* aSymbol)
-{
-    CG::Const* c = CG::cg_const(aSymbol);
-    return CG::cg_const_is_function(c) ? CG::Fcn::cast(c) : nullptr;
 }
 
 // The call's own modes with the callee's overflow and rounding modes.
@@ -72,12 +67,7 @@ AlgorithmLoweringInterface::~AlgorithmLoweringInterface()
 int AlgorithmLoweringInterface::run()
 {
     seedConcreteIntrinsics(fModuleScope);
-    for (CG::SymbolIterator it(fModuleScope); it.hasCurrent(); it.next()) {
-        CG::Fcn* fcn = functionOf(it.current());
-        if (fcn != nullptr && fcn->name() != nullptr) {
-            cg_prop_insert_entry(fNameMap, fcn->name(), fcn);
-        }
-    }
+    registerFunctionNames(fNameMap, fModuleScope);
     int more = 0;
     fIterations = 0;
     while (startIteration()) {
@@ -103,11 +93,7 @@ bool AlgorithmLoweringInterface::startIteration()
 int AlgorithmLoweringInterface::lowerModuleFcns()
 {
     int changed = 0;
-    for (CG::SymbolIterator it(fModuleScope); it.hasCurrent(); it.next()) {
-        if (CG::Fcn* fcn = functionOf(it.current())) {
-            changed |= lowerFcn(fcn);
-        }
-    }
+    forEachFunction(fModuleScope, [&](CG::Fcn* aFcn) { changed |= lowerFcn(aFcn); });
     return changed;
 }
 
@@ -203,14 +189,14 @@ int AlgorithmLoweringInterface::lowerIntrinsicCall(CG::Fcn* aFcn, CG::AbstractCa
     }
     CG::MathModes modes = coderModes(aCallExpr, intrinsic);
     int identity = static_cast<int>(intrinsic->intrinsic());
-    if (identity < 0 || identity > 46) {
+    if (identity < 0 || identity >= CG::INTRINSIC_COUNT) {
         return 0;
     }
     CoderRunner runner = fCoders->intrinsicCoder(identity);
     if (runner == nullptr) {
+        // The reserved identity 46 has no coder to make: reported as the missing function.
         if (identity == CG::INTRINSIC_RESERVED_46) {
-            const void* aFcn2Lower = nullptr;
-            CG_ASSERT(aFcn2Lower != 0);
+            client_assertion_failed(__FILE__, __LINE__, "aFcn2Lower != 0");
         }
         return 0;
     }
@@ -227,7 +213,7 @@ int AlgorithmLoweringInterface::lowerLibraryCall(CG::Fcn* aFcn, CG::AbstractCall
     }
     CG::MathModes modes = coderModes(aCallExpr, library);
     int identity = static_cast<int>(library->intrinsic());
-    if (identity < 11 || identity > 86) {
+    if (identity < CoderTable::FIRST_CODED_ALGORITHM || identity >= CG::ALGORITHM_INTRINSIC_COUNT) {
         return 0;
     }
     CoderRunner runner = fCoders->libraryCoder(identity);

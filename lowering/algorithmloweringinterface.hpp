@@ -7,33 +7,21 @@
 
 #include <cstdint>
 
-#include "lowering/codertable.hpp"
 #include "lowering/idcontainers.hpp"
 #include "lowering/poolowned.hpp"
+#include "math/coderservices.hpp"
 #include "qxir/MemPool.hpp"
 
-struct CG_Prop;
-class CoderInterface;
-
 namespace CG {
-class Scope;
-class Fcn;
-class IntrinsicFcn;
-class LibraryFcn;
-class TypeChecker;
 class AbstractCallExpr;
-}  // namespace CG
-
-namespace SCM {
-class SharedUtilityInterface;
 }
 
 namespace ALG {
 
-class AlgorithmLoweringInterface {
+class CoderTable;
+
+class AlgorithmLoweringInterface : public CoderServices {
 public:
-    static constexpr uint32_t LOWER4BXVQ = 1;
-    static constexpr uint32_t LOWER4PLC = 2;
     // Iterations after which run gives up with "lowering did not reach a fixpoint".
     static constexpr unsigned MAX_ITERATIONS = 1000;
 
@@ -42,7 +30,7 @@ public:
     AlgorithmLoweringInterface(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aPrefix,
                                uint32_t aLowerConfig, bool aUseUtilityScope, bool aLowerLibraryFcns,
                                SCM::SharedUtilityInterface* aSharedUtilities, const CoderTable* aCoders = nullptr);
-    virtual ~AlgorithmLoweringInterface();
+    ~AlgorithmLoweringInterface() override;
     AlgorithmLoweringInterface(const AlgorithmLoweringInterface&) = delete;
     AlgorithmLoweringInterface& operator=(const AlgorithmLoweringInterface&) = delete;
 
@@ -53,27 +41,27 @@ public:
     // Records every realised intrinsic of the scope as the implementation of its ideal.
     void seedConcreteIntrinsics(CG::Scope* aScope);
 
-    CG::IntrinsicFcn* getConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn);
-    void setConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn, CG::IntrinsicFcn* aConcreteImplementation);
-    CG::Fcn* getLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn);
-    void setLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn, CG::Fcn* aImplementation);
+    CG::IntrinsicFcn* getConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn) override;
+    void setConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn, CG::IntrinsicFcn* aConcreteImplementation) override;
+    CG::Fcn* getLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn) override;
+    void setLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn, CG::Fcn* aImplementation) override;
 
     // The coder factories: the coder of the call's identity lowers it; 0 when none exists.
     int lowerIntrinsicCall(CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr);
     int lowerLibraryCall(CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr);
 
-    CoderInterface* getCoderInterface() const { return fCoderInterface.get(); }
-    uint32_t getLowerConfig() const { return fLowerConfig; }
-    CG::Scope* getModuleScope() const { return fModuleScope; }
-    CG::Scope* getUtilityScope() const { return fUtilityScope; }
-    const char* getPrefix() const { return fPrefix; }
-    CG_Prop* getNameMap() const { return fNameMap; }
+    CoderInterface* getCoderInterface() const override { return fCoderInterface.get(); }
+    uint32_t getLowerConfig() const override { return fLowerConfig; }
+    CG::Scope* getModuleScope() const override { return fModuleScope; }
+    CG::Scope* getUtilityScope() const override { return fUtilityScope; }
+    const char* getPrefix() const override { return fPrefix; }
+    CG_Prop* getNameMap() const override { return fNameMap; }
     // The type checker of the function being lowered; null outside lowerFcn.
-    CG::TypeChecker* getTypeChecker() const { return fTypeChecker; }
-    bool getUseUtilityScope() const { return fUseUtilityScope; }
+    CG::TypeChecker* getTypeChecker() const override { return fTypeChecker; }
+    bool getUseUtilityScope() const override { return fUseUtilityScope; }
     bool getLowerLibraryFcns() const { return fLowerLibraryFcns; }
-    SCM::SharedUtilityInterface* getSharedUtilities() const { return fSharedUtilities; }
-    MemPool* getPool() const { return fPool.pool(); }
+    SCM::SharedUtilityInterface* getSharedUtilities() const override { return fSharedUtilities; }
+    MemPool* getPool() const override { return fPool.pool(); }
     // Iterations of the last run.
     unsigned getIterationCount() const { return fIterations; }
 

@@ -4,6 +4,7 @@
 #include "facade/algloweringxlatefacade.hpp"
 #include "facade/algorithmloweringfacade.hpp"
 #include "lowering/algorithmloweringinterface.hpp"
+#include "lowering/functionwalk.hpp"
 #include "lowering/loweringsteps.hpp"
 #include "lowering/tflcoderlowering.hpp"
 #include "qxir/Assert.hpp"
@@ -27,21 +28,6 @@ namespace ALG {
 
 namespace {
 
-// The functions of a scope's function symbols, visited as SymbolIterator does.
-template <class Visit>
-void forEachFunction(CG::Scope* aScope, Visit aVisit)
-{
-    for (CG::SymbolIterator it(aScope); it.hasCurrent(); it.next()) {
-        CG::Symbol* symbol = it.current();
-        CG::Const* c = CG::cg_const(symbol);
-        if (!CG::cg_const_is_function(c)) {
-            continue;
-        }
-        CG_ASSERT(CG::Fcn::isa(cg_const(symbol)));
-        aVisit(CG::Fcn::cast(c));
-    }
-}
-
 void runXlateFacade(CG::Scope* aModuleScope, uint32_t aLowerConfig)
 {
     if (aLowerConfig != AlgorithmLoweringInterface::LOWER4BXVQ && aLowerConfig != AlgorithmLoweringInterface::LOWER4PLC) {
@@ -64,11 +50,7 @@ void runLoweringFacade(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const 
     CG::Scope* utilityScope = aUtilityScope != nullptr ? aUtilityScope : aModuleScope;
     CG::ManagedCGPool pool(utilityScope->ctx());
     CG_Prop* nameMap = cg_prop_create_1_to_n_ptr_map(utilityScope->ctx(), pool, nullptr);
-    forEachFunction(utilityScope, [&](CG::Fcn* aFcn) {
-        if (aFcn->name() != nullptr) {
-            cg_prop_insert_entry(nameMap, aFcn->name(), aFcn);
-        }
-    });
+    registerFunctionNames(nameMap, utilityScope);
     CG::CoreDomainTypeChecker typeChecker(aModuleScope->ctx());
     forEachFunction(aModuleScope, [&](CG::Fcn* aFcn) {
         if (aFcn->cfg() != nullptr) {

@@ -1,7 +1,6 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
-#include "lowering/algorithmloweringinterface.hpp"
 #include "math/cg_hypot.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
@@ -9,8 +8,6 @@
 #include "qxir/Intrinsic.hpp"
 
 namespace ALG {
-
-MemPool* driverPool(AlgorithmLoweringInterface* aLowering) { return aLowering->getPool(); }
 
 CoderTable::CoderTable()
 {
@@ -27,14 +24,19 @@ const CoderTable& CoderTable::standard()
     static const CoderTable table = [] {
         CoderTable t;
         // CG::Intrinsic: one line per coder.
-        for (int id : {8, 9, 10, 11}) {
+        for (CG::Intrinsic id : {CG::INTRINSIC_TAN, CG::INTRINSIC_COSH, CG::INTRINSIC_SINH, CG::INTRINSIC_TANH}) {
             t.setIntrinsicCoder(id, &runCoder<BasicOztBody>);
         }
         t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
-        for (int id : {11, 48, 49, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 71, 74, 76, 81, 86}) {
+        for (CG::AlgorithmIntrinsic id :
+             {CG::SCRIPTED_ALGORITHM_11, CG::SCRIPTED_ALGORITHM_48, CG::SCRIPTED_ALGORITHM_49, CG::SCRIPTED_ALGORITHM_54,
+              CG::SCRIPTED_ALGORITHM_55, CG::SCRIPTED_ALGORITHM_56, CG::SCRIPTED_ALGORITHM_57, CG::SCRIPTED_ALGORITHM_58,
+              CG::SCRIPTED_ALGORITHM_59, CG::SCRIPTED_ALGORITHM_60, CG::SCRIPTED_ALGORITHM_61, CG::SCRIPTED_ALGORITHM_62,
+              CG::SCRIPTED_ALGORITHM_63, CG::SCRIPTED_ALGORITHM_64, CG::SCRIPTED_ALGORITHM_65, CG::SCRIPTED_ALGORITHM_71,
+              CG::SCRIPTED_ALGORITHM_74, CG::SCRIPTED_ALGORITHM_76, CG::SCRIPTED_ALGORITHM_81, CG::SCRIPTED_ALGORITHM_86}) {
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
@@ -45,24 +47,24 @@ const CoderTable& CoderTable::standard()
 
 CoderRunner CoderTable::intrinsicCoder(int aIntrinsic) const
 {
-    return (aIntrinsic >= 0 && aIntrinsic < NUM_INTRINSICS) ? fIntrinsic[aIntrinsic] : nullptr;
+    return (aIntrinsic >= 0 && aIntrinsic < CG::INTRINSIC_COUNT) ? fIntrinsic[aIntrinsic] : nullptr;
 }
 
 CoderRunner CoderTable::libraryCoder(int aAlgorithm) const
 {
-    return (aAlgorithm >= 0 && aAlgorithm < NUM_ALGORITHMS) ? fLibrary[aAlgorithm] : nullptr;
+    return (aAlgorithm >= 0 && aAlgorithm < CG::ALGORITHM_INTRINSIC_COUNT) ? fLibrary[aAlgorithm] : nullptr;
 }
 
 void CoderTable::setIntrinsicCoder(int aIntrinsic, CoderRunner aRunner)
 {
-    if (aIntrinsic >= 0 && aIntrinsic < NUM_INTRINSICS) {
+    if (aIntrinsic >= 0 && aIntrinsic < CG::INTRINSIC_COUNT) {
         fIntrinsic[aIntrinsic] = aRunner;
     }
 }
 
 void CoderTable::setLibraryCoder(int aAlgorithm, CoderRunner aRunner)
 {
-    if (aAlgorithm >= 0 && aAlgorithm < NUM_ALGORITHMS) {
+    if (aAlgorithm >= 0 && aAlgorithm < CG::ALGORITHM_INTRINSIC_COUNT) {
         fLibrary[aAlgorithm] = aRunner;
     }
 }

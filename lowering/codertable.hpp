@@ -1,10 +1,12 @@
-// The coders of the identities: one runner per CG::Intrinsic (0 to 46) and per
-// CG::AlgorithmIntrinsic (0 to 86). A runner constructs the coder of its identity in the
-// driver's pool for one call, lowers the call with it, destroys it and returns the memory.
+// The coders of the identities: one runner per CG::Intrinsic and per CG::AlgorithmIntrinsic. A
+// runner constructs the coder of its identity in the driver's pool for one call, lowers the call
+// with it, destroys it and returns the memory.
 #pragma once
 
 #include <new>
 
+#include "lowering/algorithmloweringinterface.hpp"
+#include "qxir/Intrinsic.hpp"
 #include "qxir/MathModes.hpp"
 #include "qxir/MemPool.hpp"
 
@@ -15,13 +17,9 @@ class AbstractCallExpr;
 
 namespace ALG {
 
-class AlgorithmLoweringInterface;
-
 // Lowers one call; 1 when the IR changed, 0 otherwise (also when no memory was left).
 using CoderRunner = int (*)(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
                             const CG::MathModes* aMathModes);
-
-MemPool* driverPool(AlgorithmLoweringInterface* aLowering);
 
 // The runner of a coder class whose constructor takes (driver, function, call, modes) and
 // whose lower() gives the result.
@@ -29,7 +27,7 @@ template <class Coder>
 int runCoder(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
              const CG::MathModes* aMathModes)
 {
-    MemPool* pool = driverPool(aLowering);
+    MemPool* pool = aLowering->getPool();
     void* memory = mempool_alloc_fast(pool, sizeof(Coder));
     if (memory == nullptr) {
         return 0;
@@ -43,8 +41,8 @@ int runCoder(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractC
 
 class CoderTable {
 public:
-    static constexpr int NUM_INTRINSICS = 47;
-    static constexpr int NUM_ALGORITHMS = 87;
+    // Library algorithms below this identity are never handed to a coder.
+    static constexpr int FIRST_CODED_ALGORITHM = CG::SCRIPTED_ALGORITHM_11;
 
     // A table without coders.
     CoderTable();
@@ -58,8 +56,8 @@ public:
     void setLibraryCoder(int aAlgorithm, CoderRunner aRunner);
 
 private:
-    CoderRunner fIntrinsic[NUM_INTRINSICS];
-    CoderRunner fLibrary[NUM_ALGORITHMS];
+    CoderRunner fIntrinsic[CG::INTRINSIC_COUNT];
+    CoderRunner fLibrary[CG::ALGORITHM_INTRINSIC_COUNT];
 };
 
 }  // namespace ALG

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "facade/codertools.hpp"
-#include "lowering/algorithmloweringinterface.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "oztinterface/coderinterface.hpp"
 #include "qxir/CallExprBuilder.hpp"
@@ -16,11 +15,6 @@
 namespace ALG {
 
 namespace {
-
-std::string parameterName(const char* aStem, unsigned aIndex, unsigned aCount)
-{
-    return aCount == 1 ? std::string(aStem) : std::string(aStem) + std::to_string(aIndex);
-}
 
 // The variables of an array (for the types of a new function's parameters).
 std::vector<CG::Type*> typesOf(const CG::Array<CG::Var*>& aVars)
@@ -100,35 +94,39 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
     return {isNew, created};
 }
 
+CG::Fcn* ScalarMathCoder::createShell(CG::Scope* aScope, const char* aName, const std::vector<CG::Type*>& aInTypes,
+                                      const std::vector<CG::Type*>& aOutTypes, bool aWithBody)
+{
+    CG::FcnBuilder builder(aScope, context()->intern(aName), pool(), 0, false, 1);
+    builder.addParameters(aInTypes, aOutTypes);
+    if (!aWithBody) {
+        builder.setNoBody();
+    }
+    return builder.create();
+}
+
 CG::Fcn* ScalarMathCoder::createFcnShell(const char* aName, CG::Scope* aScope)
 {
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
-    const char* name = context()->intern(aName);
-    unsigned numInputs = callee->numInputs();
-    unsigned numOutputs = callee->numOutputs();
+    std::vector<CG::Type*> inTypes;
+    for (unsigned i = 0; i < callee->numInputs(); ++i) {
+        inTypes.push_back(callee->inputType(i));
+    }
+    std::vector<CG::Type*> outTypes;
+    for (unsigned j = 0; j < callee->numOutputs(); ++j) {
+        outTypes.push_back(callee->outputType(j));
+    }
     CG::IntrinsicFcn* intrinsicCalleeFcn = CG::IntrinsicFcn::cast(callee);
     if (intrinsicCalleeFcn != nullptr) {
         CG_ASSERT(!intrinsicCalleeFcn->isRealizedInIR());
         if (intrinsicCalleeFcn->loweredByCore()) {
-            CG::IntrinsicFcnBuilder builder(aScope, name, pool());
-            builder.setIntrinsic(intrinsicCalleeFcn);
-            for (unsigned i = 0; i < numInputs; ++i) {
-                builder.addInput(parameterName("u", i, numInputs).c_str(), callee->inputType(i));
-            }
-            for (unsigned j = 0; j < numOutputs; ++j) {
-                builder.addOutput(parameterName("y", j, numOutputs).c_str(), callee->outputType(j));
-            }
-            return builder.create();
+            return CG::IntrinsicFcnBuilder(aScope, context()->intern(aName), pool())
+                .setIntrinsic(intrinsicCalleeFcn)
+                .addParameters(inTypes, outTypes)
+                .create();
         }
     }
-    CG::FcnBuilder builder(aScope, name, pool(), 0, false, 1);
-    for (unsigned i = 0; i < numInputs; ++i) {
-        builder.addInput(parameterName("u", i, numInputs).c_str(), callee->inputType(i));
-    }
-    for (unsigned j = 0; j < numOutputs; ++j) {
-        builder.addOutput(parameterName("y", j, numOutputs).c_str(), callee->outputType(j));
-    }
-    return builder.create();
+    return createShell(aScope, aName, inTypes, outTypes);
 }
 
 // Effects, storage and sharing of a new function, and its registration by name.
@@ -186,16 +184,7 @@ CG::Fcn* ScalarMathCoder::createOztInternalFcn(const char* aName, CG::Array<CG::
 {
     CG::SourceLocPropagator noLocation(context(), nullptr);
     CG::Scope* scope = mUtilitiesInModuleScope ? moduleScope : utilityScope();
-    std::vector<CG::Type*> ins = typesOf(aInputs);
-    std::vector<CG::Type*> outs = typesOf(aOutputs);
-    CG::FcnBuilder builder(scope, context()->intern(aName), pool(), 0, false, 1);
-    for (unsigned i = 0; i < ins.size(); ++i) {
-        builder.addInput(parameterName("u", i, static_cast<unsigned>(ins.size())).c_str(), ins[i]);
-    }
-    for (unsigned j = 0; j < outs.size(); ++j) {
-        builder.addOutput(parameterName("y", j, static_cast<unsigned>(outs.size())).c_str(), outs[j]);
-    }
-    CG::Fcn* internal = builder.setNoBody().create();
+    CG::Fcn* internal = createShell(scope, aName, typesOf(aInputs), typesOf(aOutputs), false);
     finishShell(internal, internal->name());
     return internal;
 }

@@ -3,7 +3,6 @@
 #include "math/scalarmathcoder.hpp"
 
 #include "facade/codertools.hpp"
-#include "lowering/algorithmloweringinterface.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
 #include "qxir/ExprTools.hpp"
@@ -33,11 +32,15 @@ bool isIndexedInput(const CG::Type* aFormal, const CG::Type* aActual)
     return fp != nullptr && ap != nullptr && isElementType(fp->pointee()) && CG::MatrixType::isa(ap->pointee());
 }
 
-// Library algorithms whose calls are expanded element by element at the call.
-bool expandsElementwise(int aAlgorithm)
+// Library algorithms whose calls are expanded element by element at the call: the lookups, the
+// prelookup function, the interpolations, direct table selection and the random numbers.
+bool expandsElementwise(CG::AlgorithmIntrinsic aAlgorithm)
 {
-    static const int ids[] = {27, 28, 29, 30, 31, 32, 15, 18, 19, 20, 21, 22, 23, 34, 77, 78};
-    for (int id : ids) {
+    static const CG::AlgorithmIntrinsic ids[] = {
+        CG::LOOKUP_1D, CG::LOOKUP_2D, CG::LOOKUP_3D,    CG::LOOKUP_4D,  CG::LOOKUP_5D,   CG::LOOKUP_ND,
+        CG::PRELOOKUP_FCN, CG::INTERP_1D, CG::INTERP_2D, CG::INTERP_3D, CG::INTERP_4D,  CG::INTERP_5D,
+        CG::INTERP_ND, CG::LOOKUPND_DIRECT, CG::NRANDOM, CG::URANDOM};
+    for (CG::AlgorithmIntrinsic id : ids) {
         if (id == aAlgorithm) {
             return true;
         }
@@ -45,14 +48,11 @@ bool expandsElementwise(int aAlgorithm)
     return false;
 }
 
-std::string parameterName(const char* aStem, unsigned aIndex, unsigned aCount)
-{
-    return aCount == 1 ? std::string(aStem) : std::string(aStem) + std::to_string(aIndex);
-}
-
 }  // namespace
 
-ScalarMathCoder::ScalarMathCoder(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
+CoderServices::~CoderServices() = default;
+
+ScalarMathCoder::ScalarMathCoder(CoderServices* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
                                  const CG::MathModes* aMathModes)
     : MathConstructionFacade(aFcn, aLowering->getTypeChecker(), aLowering->getUtilityScope(), aLowering->getPrefix(),
                              aLowering->getNameMap(), aMathModes),
@@ -114,10 +114,8 @@ bool ScalarMathCoder::getSupportNonFinites()
 
 bool ScalarMathCoder::isLower4BXVQ() const
 {
-    return mLowering->getLowerConfig() == AlgorithmLoweringInterface::LOWER4BXVQ;
+    return mLowering->getLowerConfig() == CoderServices::LOWER4BXVQ;
 }
-
-CG::Scope* ScalarMathCoder::utilityScope() const { return mLowering->getUtilityScope(); }
 
 CG::SeseStmt* ScalarMathCoder::callStatement() const { return CG::SeseStmt::cast(mLowerFcnCallExpr->root()); }
 
@@ -144,48 +142,7 @@ int ScalarMathCoder::lower()
             return 0;
         }
         bool keep = CoderTools::hasTflImpl(calleeFcn) && !CoderTools::isLoweredByOZT(calleeFcn);
-        bool expanded = false;
-        if (expandsElementwise(static_cast<int>(library->intrinsic()))) {
-            bool needsLoop = false;
-            for (unsigned i = 0; !needsLoop && i < mLowerFcnCallExpr->numInputs() && i < library->numInputs(); ++i) {
-                CG::Type* formal = library->inputType(i);
-                CG::Type* actual = mLowerFcnCallExpr->input(i)->type();
-                const CG::PointerType* fp = CG::PointerType::cast(formal);
-                const CG::PointerType* ap = CG::PointerType::cast(actual);
-                needsLoop = (!CG::MatrixType::isa(formal) && CG::MatrixType::isa(actual)) ||
-                            (fp != nullptr && ap != nullptr && !CG::MatrixType::isa(fp->pointee()) &&
-                             CG::MatrixType::isa(ap->pointee()));
-            }
-            if (needsLoop) {
-                CG::Fcn* loopFcn = buildIntrinsicLoopFcn(moduleScope, calleeFcn);
-                if (loopFcn != nullptr) {
-                    if (library->getAlgorithmInfo() != nullptr) {
-                        library->getAlgorithmInfo()->setHasBeenScalarized(true);
-                    }
-                    copyInputReadOnlyFlags(loopFcn);
-                    std::vector<CG::Expr*> inputs;
-                    for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
-                        inputs.push_back(mLowerFcnCallExpr->input(i));
-                    }
-                    CG::AbstractCallExpr* loopCall = nullptr;
-                    if (CG::MultiOutputCallExpr::isa(mLowerFcnCallExpr)) {
-                        std::vector<CG::Expr*> outputs;
-                        for (unsigned j = 0; j < mLowerFcnCallExpr->numOutputs(); ++j) {
-                            outputs.push_back(mLowerFcnCallExpr->output(j)->clone());
-                        }
-                        loopCall = nodeFactory().multiOutputCallExpr(loopFcn, inputs, outputs, getMathModes());
-                    } else {
-                        loopCall = nodeFactory().callExpr(loopFcn, inputs, getMathModes(), mLowerFcnCallExpr->type());
-                    }
-                    mPropagateSizes.propNode(loopCall);
-                    CG::cg_node_mark_for_deletion(mLowerFcnCallExpr);
-                    CG::Expr::swap(mLowerFcnCallExpr, loopCall);
-                    inlineCall(loopCall);
-                    CG::cg_fcn_destroy(loopFcn);
-                    expanded = true;
-                }
-            }
-        }
+        bool expanded = expandLibraryCallElementwise(library);
         if (keep) {
             return 0;
         }
@@ -198,6 +155,54 @@ int ScalarMathCoder::lower()
         return lowerInline();
     }
     return lowerToImplementationCall();
+}
+
+bool ScalarMathCoder::expandLibraryCallElementwise(CG::LibraryFcn* aCallee)
+{
+    if (!expandsElementwise(aCallee->intrinsic())) {
+        return false;
+    }
+    bool needsLoop = false;
+    for (unsigned i = 0; !needsLoop && i < mLowerFcnCallExpr->numInputs() && i < aCallee->numInputs(); ++i) {
+        CG::Type* formal = aCallee->inputType(i);
+        CG::Type* actual = mLowerFcnCallExpr->input(i)->type();
+        const CG::PointerType* fp = CG::PointerType::cast(formal);
+        const CG::PointerType* ap = CG::PointerType::cast(actual);
+        needsLoop = (!CG::MatrixType::isa(formal) && CG::MatrixType::isa(actual)) ||
+                    (fp != nullptr && ap != nullptr && !CG::MatrixType::isa(fp->pointee()) &&
+                     CG::MatrixType::isa(ap->pointee()));
+    }
+    if (!needsLoop) {
+        return false;
+    }
+    CG::Fcn* loopFcn = buildIntrinsicLoopFcn(moduleScope, aCallee);
+    if (loopFcn == nullptr) {
+        return false;
+    }
+    if (aCallee->getAlgorithmInfo() != nullptr) {
+        aCallee->getAlgorithmInfo()->setHasBeenScalarized(true);
+    }
+    copyInputReadOnlyFlags(loopFcn);
+    std::vector<CG::Expr*> inputs;
+    for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
+        inputs.push_back(mLowerFcnCallExpr->input(i));
+    }
+    CG::AbstractCallExpr* loopCall = nullptr;
+    if (CG::MultiOutputCallExpr::isa(mLowerFcnCallExpr)) {
+        std::vector<CG::Expr*> outputs;
+        for (unsigned j = 0; j < mLowerFcnCallExpr->numOutputs(); ++j) {
+            outputs.push_back(mLowerFcnCallExpr->output(j)->clone());
+        }
+        loopCall = nodeFactory().multiOutputCallExpr(loopFcn, inputs, outputs, getMathModes());
+    } else {
+        loopCall = nodeFactory().callExpr(loopFcn, inputs, getMathModes(), mLowerFcnCallExpr->type());
+    }
+    mPropagateSizes.propNode(loopCall);
+    CG::cg_node_mark_for_deletion(mLowerFcnCallExpr);
+    CG::Expr::swap(mLowerFcnCallExpr, loopCall);
+    inlineCall(loopCall);
+    CG::cg_fcn_destroy(loopFcn);
+    return true;
 }
 
 int ScalarMathCoder::lowerInline()
@@ -386,14 +391,7 @@ CG::Fcn* ScalarMathCoder::buildIntrinsicLoopFcn(CG::Scope* aScope, CG::Fcn* aCal
         }
         outTypes.push_back(mLowerFcnCallExpr->type());
     }
-    CG::FcnBuilder builder(aScope, "intrinsic loop fcn", pool(), 0, false, 1);
-    for (unsigned i = 0; i < inTypes.size(); ++i) {
-        builder.addInput(parameterName("u", i, static_cast<unsigned>(inTypes.size())).c_str(), inTypes[i]);
-    }
-    for (unsigned j = 0; j < outTypes.size(); ++j) {
-        builder.addOutput(parameterName("y", j, static_cast<unsigned>(outTypes.size())).c_str(), outTypes[j]);
-    }
-    CG::Fcn* loopFcn = builder.create();
+    CG::Fcn* loopFcn = createShell(aScope, "intrinsic loop fcn", inTypes, outTypes);
     CG::Fcn* previous = setCurrentConstructionFcn(loopFcn);
     std::vector<CG::Expr*> outputs;
     for (unsigned j = 0; j < loopFcn->numOutputs(); ++j) {

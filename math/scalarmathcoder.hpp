@@ -12,16 +12,16 @@
 
 #include "construct/PropagateSizes.hpp"
 #include "facade/mathconstructionfacade.hpp"
+#include "math/coderservices.hpp"
 #include "qxir/Array.hpp"
 #include "qxir/StringBuffer.hpp"
 
 namespace ALG {
 
-class AlgorithmLoweringInterface;
-
 class ScalarMathCoder : public MathConstructionFacade {
 public:
-    ScalarMathCoder(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
+    // aLowering: the driver that made the coder (its services).
+    ScalarMathCoder(CoderServices* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
                     const CG::MathModes* aMathModes);
     ~ScalarMathCoder() override;
 
@@ -48,10 +48,22 @@ public:
     CG::Var* makeTempOutputVar(int aIdx);
     bool getSupportNonFinites();
     bool isLower4BXVQ() const;
-    AlgorithmLoweringInterface* lowering() const { return mLowering; }
+    CoderServices* lowering() const { return mLowering; }
+
+    // A body's parameters: input aIdx (reported when there is none) and output aIdx, which is
+    // null when the call's result is unused; a body then has nothing to compute.
+    static CG::Var* bodyInput(const CG::Array<CG::Var*>& aInputs, int aIdx = 0) { return aInputs.get(aIdx); }
+    static CG::Var* bodyOutput(const CG::Array<CG::Var*>& aOutputs, int aIdx = 0)
+    {
+        return aIdx < aOutputs.size() ? aOutputs.get(aIdx) : nullptr;
+    }
 
 protected:
     int lowerInline();
+    // A call of a lookup, interpolation or random library algorithm whose input is a matrix where
+    // the callee takes an element is replaced by the inlined loop over the elements; true when it
+    // was.
+    bool expandLibraryCallElementwise(CG::LibraryFcn* aCallee);
     CG::Fcn* buildIntrinsicLoopFcn(CG::Scope* aScope, CG::Fcn* aCallee);
     CG::Region* buildElementLoopCallR(CG::Fcn* aFcn, bool aUseInputVars);
     CG::Region* buildElementLoopR(CG::Fcn* aFcn, bool aUseInputVars, CG::Expr* aUpperBound,
@@ -68,10 +80,11 @@ protected:
 
     // The statement that holds the call being lowered.
     CG::SeseStmt* callStatement() const;
-    CG::Type* indexType() const { return indexT(); }
-    CG::Scope* utilityScope() const;
+    // A new function with a graph (or only declared), parameters "u"/"u%d" and "y"/"y%d".
+    CG::Fcn* createShell(CG::Scope* aScope, const char* aName, const std::vector<CG::Type*>& aInTypes,
+                         const std::vector<CG::Type*>& aOutTypes, bool aWithBody = true);
 
-    AlgorithmLoweringInterface* mLowering;
+    CoderServices* mLowering;
     CG::AbstractCallExpr* mLowerFcnCallExpr;
     CG::Type* mCgDtpForOp;
     uint32_t mUseElementLoop;

@@ -8,13 +8,6 @@
 
 namespace CG {
 
-namespace {
-std::string parameterName(const char* aStem, size_t aIndex, size_t aCount)
-{
-    return aCount == 1 ? std::string(aStem) : std::string(aStem) + std::to_string(aIndex);
-}
-}  // namespace
-
 Fcn* ConstFactory::externFcn(const char* aName, const std::vector<Type*>& aInTypes, const std::vector<Type*>& aOutTypes,
                              const std::vector<const char*>& aParamNames)
 {
@@ -32,11 +25,11 @@ Fcn* ConstFactory::externFcn(const char* aName, const std::vector<Type*>& aInTyp
     FcnBuilder builder(fCtx->externScope(), aName ? aName : "", fCtx->pool());
     size_t p = 0;
     for (size_t i = 0; i < aInTypes.size(); ++i, ++p) {
-        std::string n = p < aParamNames.size() && aParamNames[p] ? aParamNames[p] : parameterName("u", i, aInTypes.size());
+        std::string n = p < aParamNames.size() && aParamNames[p] ? aParamNames[p] : FcnBuilder::parameterName("u", i, aInTypes.size());
         builder.addInput(n.c_str(), aInTypes[i]);
     }
     for (size_t j = 0; j < aOutTypes.size(); ++j, ++p) {
-        std::string n = p < aParamNames.size() && aParamNames[p] ? aParamNames[p] : parameterName("y", j, aOutTypes.size());
+        std::string n = p < aParamNames.size() && aParamNames[p] ? aParamNames[p] : FcnBuilder::parameterName("y", j, aOutTypes.size());
         builder.addOutput(n.c_str(), aOutTypes[j]);
     }
     Fcn* fcn = builder.setNoBody().create();

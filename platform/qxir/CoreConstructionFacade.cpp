@@ -14,7 +14,6 @@ namespace CG {
 CoreConstructionFacade::CoreConstructionFacade(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope,
                                                const char* aPrefix, CG_Prop* aNameMap, const MathModes* aModes)
     : SimpleConstructionFacade(aFcn, aTypeChecker, aModes),
-      fUtilityScope(aUtilityScope),
       fPrefix(aPrefix),
       fNameMap(aNameMap)
 {
@@ -44,11 +43,6 @@ std::string calleeKey(bool aIsIntrinsic, int aIdentity, const std::vector<Type*>
     return key;
 }
 
-std::string parameterName(const char* aStem, size_t aIndex, size_t aCount)
-{
-    return aCount == 1 ? std::string(aStem) : std::string(aStem) + std::to_string(aIndex);
-}
-
 }  // namespace
 
 CalleeFcn* CoreConstructionFacade::lookupCallee(bool aIsIntrinsic, int aIdentity, const std::vector<Type*>& aInTypes,
@@ -63,12 +57,7 @@ CalleeFcn* CoreConstructionFacade::lookupCallee(bool aIsIntrinsic, int aIdentity
     const char* name = aIsIntrinsic ? intrinsicName(static_cast<Intrinsic>(aIdentity))
                                     : algorithmIntrinsicName(static_cast<AlgorithmIntrinsic>(aIdentity));
     FcnBuilder builder(ctx->calleeScope(), name, pool());
-    for (size_t i = 0; i < aInTypes.size(); ++i) {
-        builder.addInput(parameterName("u", i, aInTypes.size()).c_str(), aInTypes[i]);
-    }
-    for (size_t j = 0; j < aOutTypes.size(); ++j) {
-        builder.addOutput(parameterName("y", j, aOutTypes.size()).c_str(), aOutTypes[j]);
-    }
+    builder.addParameters(aInTypes, aOutTypes);
     CalleeFcn* callee = aIsIntrinsic ? static_cast<CalleeFcn*>(builder.createIntrinsic(static_cast<Intrinsic>(aIdentity)))
                                      : static_cast<CalleeFcn*>(builder.createLibrary(static_cast<AlgorithmIntrinsic>(aIdentity)));
     callee->setMathModes(aModes);
@@ -153,8 +142,8 @@ Fcn* CoreConstructionFacade::findFcn(const char* aName) const
             return f;
         }
     }
-    if (fUtilityScope != nullptr) {
-        for (Symbol* s : fUtilityScope->symbols()) {
+    if (Scope* utilities = utilityScope()) {
+        for (Symbol* s : utilities->symbols()) {
             Fcn* f = Fcn::cast(s);
             if (f != nullptr && f->name() != nullptr && std::strcmp(f->name(), aName) == 0) {
                 return f;

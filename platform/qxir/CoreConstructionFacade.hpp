@@ -21,7 +21,8 @@ public:
                            const char* aPrefix = nullptr, CG_Prop* aNameMap = nullptr, const MathModes* aModes = nullptr);
     ~CoreConstructionFacade() override;
 
-    Scope* utilityScope() const { return fUtilityScope; }
+    // Where utility functions are found and placed: the default utility-function scope.
+    Scope* utilityScope() const { return getDefaultUtilityFcnScope(); }
     const char* prefix() const { return fPrefix; }
     CG_Prop* nameMap() const { return fNameMap; }
 
@@ -57,7 +58,6 @@ private:
                                 const std::vector<Type*>& aOutTypes, const std::vector<Expr*>& aInputs,
                                 const MathModes* aModes, const AlgorithmFcnInfo* aInfo, const std::vector<Var*>* aOutputs);
 
-    Scope* fUtilityScope;
     const char* fPrefix;
     CG_Prop* fNameMap;
 };

@@ -75,6 +75,22 @@ FcnBuilder& FcnBuilder::addOutput(const char* aName, Type* aType)
     return *this;
 }
 
+std::string FcnBuilder::parameterName(const char* aStem, size_t aIndex, size_t aCount)
+{
+    return aCount == 1 ? std::string(aStem) : std::string(aStem) + std::to_string(aIndex);
+}
+
+FcnBuilder& FcnBuilder::addParameters(const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs)
+{
+    for (size_t i = 0; i < aInputs.size(); ++i) {
+        addInput(parameterName("u", i, aInputs.size()).c_str(), aInputs[i]);
+    }
+    for (size_t j = 0; j < aOutputs.size(); ++j) {
+        addOutput(parameterName("y", j, aOutputs.size()).c_str(), aOutputs[j]);
+    }
+    return *this;
+}
+
 template <class F>
 F* FcnBuilder::finish(F* aFcn, bool aWithBody)
 {

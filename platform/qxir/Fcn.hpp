@@ -222,6 +222,11 @@ public:
     // Inputs are read-only unless said otherwise: they are passed by value.
     FcnBuilder& addInput(const char* aName, Type* aType, bool aReadOnly = true);
     FcnBuilder& addOutput(const char* aName, Type* aType);
+    // Inputs and outputs of these types under the names of generated functions: a single input
+    // is "u", several are "u0", "u1", ...; outputs likewise "y" or "y0", "y1", ...
+    FcnBuilder& addParameters(const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs);
+    // "u" for one parameter, "u%d" of the index for several (aStem "y" alike).
+    static std::string parameterName(const char* aStem, size_t aIndex, size_t aCount);
     // The function is only declared: no graph.
     FcnBuilder& setNoBody() { fHasBody = false; return *this; }
     // The function realises an ideal intrinsic (an IntrinsicFcn with a body).
@@ -273,6 +278,11 @@ public:
     IntrinsicFcnBuilder& addOutput(const char* aName, Type* aType)
     {
         fBuilder.addOutput(aName, aType);
+        return *this;
+    }
+    IntrinsicFcnBuilder& addParameters(const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs)
+    {
+        fBuilder.addParameters(aInputs, aOutputs);
         return *this;
     }
     // Null when no ideal intrinsic was given.

@@ -55,9 +55,12 @@ enum Intrinsic : int {
     INTRINSIC_COUNT = 47
 };
 
+// Algorithms whose only implementation is a script carry no name of their own here: they are
+// SCRIPTED_ALGORITHM_<identity>.
 enum AlgorithmIntrinsic : int {
     CONV_CORR_1D = 0,
     FIR_2D = 1,
+    SCRIPTED_ALGORITHM_11 = 11,
     ARITHSHIFT = 12,
     DOTPRODUCT = 13,
     PRELOOKUP = 14,
@@ -93,15 +96,34 @@ enum AlgorithmIntrinsic : int {
     INVERSE = 45,
     CEXP = 46,
     QUANTIZE = 47,
+    SCRIPTED_ALGORITHM_48 = 48,
+    SCRIPTED_ALGORITHM_49 = 49,
     URAND = 51,
     NRAND = 52,
+    SCRIPTED_ALGORITHM_54 = 54,
+    SCRIPTED_ALGORITHM_55 = 55,
+    SCRIPTED_ALGORITHM_56 = 56,
+    SCRIPTED_ALGORITHM_57 = 57,
+    SCRIPTED_ALGORITHM_58 = 58,
+    SCRIPTED_ALGORITHM_59 = 59,
+    SCRIPTED_ALGORITHM_60 = 60,
+    SCRIPTED_ALGORITHM_61 = 61,
+    SCRIPTED_ALGORITHM_62 = 62,
+    SCRIPTED_ALGORITHM_63 = 63,
+    SCRIPTED_ALGORITHM_64 = 64,
+    SCRIPTED_ALGORITHM_65 = 65,
+    SCRIPTED_ALGORITHM_71 = 71,
     MINNAN = 72,
     MAXNAN = 73,
+    SCRIPTED_ALGORITHM_74 = 74,
     SUM = 75,
+    SCRIPTED_ALGORITHM_76 = 76,
     NRANDOM = 77,
     URANDOM = 78,
     GETCURRTIME = 79,
     GETDATETIME = 80,
+    SCRIPTED_ALGORITHM_81 = 81,
+    SCRIPTED_ALGORITHM_86 = 86,
     ALGORITHM_INTRINSIC_COUNT = 87
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lowering/algorithmloweringinterface.hpp"
+#include "lowering/codertable.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"

@@ -3,6 +3,7 @@
 
 #include "lowering/algorithmlowermodule.hpp"
 #include "lowering/tflcoderlowering.hpp"
+#include "lowering/codertable.hpp"
 #include "qxir/MemPool.hpp"
 #include "tfl/TargetFcnsTransform.hpp"
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "lowering/algorithmloweringinterface.hpp"
+#include "lowering/codertable.hpp"
 #include "oztinterface/coderinterface.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
