@@ -17,10 +17,6 @@ public:
     virtual CG::Region* buildRealToComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
     virtual CG::Region* buildFloatBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
     virtual CG::Region* buildFixptBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
-
-private:
-    // A call of intrinsic aId with input type aIn and output type aOut, with the coder's modes.
-    CG::Expr* intrinsicCall(CG::Intrinsic aId, CG::Type* aIn, CG::Type* aOut, CG::Expr* aInput);
 };
 
 }  // namespace ALG

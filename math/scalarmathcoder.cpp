@@ -212,10 +212,7 @@ int ScalarMathCoder::lowerInline()
     CG_ASSERT(!ALG::CoderTools::isLoweredByOZT(calleeFcn));
     if (mUseElementLoop == 1) {
         CG::Fcn* implFcn = createImplementationFcn("inlined intrinsic fcn", moduleScope);
-        CG_ASSERT(implFcn != 0);
-        if (implFcn == nullptr) {
-            return 0;
-        }
+        ALG_CHECK_OR_RETURN(implFcn != 0, "implFcn != 0", 0);
         CG::Region* bodyR = buildElementLoopCallR(implFcn, false);
         CG_ASSERT(bodyR != 0);
         if (bodyR == nullptr || callStatement() == nullptr) {
@@ -289,10 +286,7 @@ CG::Region* ScalarMathCoder::buildInlineBodyR()
 CG::Var* ScalarMathCoder::getInputVar(int aIdx)
 {
     CG::Expr* inExpr = mLowerFcnCallExpr->input(static_cast<unsigned>(aIdx));
-    CG_ASSERT(inExpr != 0);
-    if (inExpr == nullptr) {
-        return nullptr;
-    }
+    ALG_REQUIRE(inExpr != 0);
     if (CG::VarExpr::isa(inExpr) || CG::DerefExpr::isa(inExpr)) {
         CG::Var* v = CG::ExprTools::canBeFcnInput(inExpr, true);
         if (v != nullptr && v->isReadOnly()) {
@@ -378,10 +372,7 @@ CG::Fcn* ScalarMathCoder::buildIntrinsicLoopFcn(CG::Scope* aScope, CG::Fcn* aCal
         for (unsigned j = 0; j < mLowerFcnCallExpr->numOutputs(); ++j) {
             CG::PointerType* p = CG::PointerType::cast(mLowerFcnCallExpr->output(j)->type());
             CG::Type* t = p ? p->pointee() : nullptr;
-            CG_ASSERT(t != 0);
-            if (t == nullptr) {
-                return nullptr;
-            }
+            ALG_REQUIRE(t != 0);
             outTypes.push_back(t);
         }
     } else {
@@ -445,10 +436,7 @@ CG::Region* ScalarMathCoder::buildElementLoopCallR(CG::Fcn* aFcn, bool aUseInput
     }
     CG::Expr* numel = bound ? nodeFactory().matrixNumelValExpr(bound, indexT()) : nullptr;
     CG::Expr* upperBoundExpr = numel ? castE(numel, indexT()) : nullptr;
-    CG_ASSERT(upperBoundExpr != 0);
-    if (upperBoundExpr == nullptr) {
-        return nullptr;
-    }
+    ALG_REQUIRE(upperBoundExpr != 0);
     return buildElementLoopR(aFcn, aUseInputVars, upperBoundExpr, outputs, inputs, nullptr);
 }
 
