@@ -25,11 +25,13 @@ void SqrtCoder::configure()
         return;
     }
     // The bisection squares candidates of y and compares them with u: without an operation type
-    // from the callee's record, take one that holds both exactly.
+    // from the callee's record, take one that holds both exactly. The rounding step to nearest
+    // also forms (y + lsb)^2 - u and u - y^2, which for a negative u need one bit more.
     FixptShape u = CoderTools::fixptShape(fxpDtProp(CG::TypeTools::scalarBase(in)));
     FixptShape y = CoderTools::fixptShape(fxpDtProp(CG::TypeTools::scalarBase(out)));
+    int differenceBit = (u.isSigned != 0 && CoderTools::roundsToNearest(getMathModes().getRoundingMode())) ? 1 : 0;
     int fractionLength = std::max(2 * y.fractionLength, u.fractionLength);
-    int integerBits = std::max(2 * y.integerBits(), u.integerBits());
+    int integerBits = std::max(2 * y.integerBits(), u.integerBits()) + differenceBit;
     int wordLength = integerBits + fractionLength + u.isSigned;
     if (wordLength >= 1 && wordLength <= 128) {
         CG::Type* wide = typeFactory().fixptType(u.isSigned != 0, static_cast<unsigned>(wordLength), 1.0, -fractionLength, 0.0);
