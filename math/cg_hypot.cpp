@@ -12,6 +12,24 @@ namespace ALG {
 
 void HypotCoder::configure() { ScalarMathCoder::configure(); }
 
+namespace {
+
+bool isRealNumber(const CG::Type* aType) { return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType); }
+
+}  // namespace
+
+bool HypotCoder::checkCall()
+{
+    if (!ScalarMathCoder::checkCall() || !checkArity(2, 1) || !checkScalarOperands(&isRealNumber, "real numbers")) {
+        return false;
+    }
+    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    if (!CG::TypeTools::stripMatrix(callee->inputType(0))->equals(CG::TypeTools::stripMatrix(callee->inputType(1)), 0, 0, 0)) {
+        return refuseCall("the two inputs have different types");
+    }
+    return true;
+}
+
 // a = |u0|, b = |u1|; the larger one times sqrt(1 + ratio^2), or a * sqrt(2) when they are equal.
 // Fixed-point and integer operands are scaled in double: a ratio of integers would truncate.
 CG::Region* HypotCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)

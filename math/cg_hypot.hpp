@@ -10,6 +10,7 @@ public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
     void configure() override;
+    bool checkCall() override;
 };
 
 }  // namespace ALG

@@ -4,8 +4,27 @@
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/Type.hpp"
+#include "qxir/TypeTools.hpp"
 
 namespace ALG {
+
+namespace {
+
+bool isRealNumber(const CG::Type* aType) { return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType); }
+
+}  // namespace
+
+bool SignedSqrtCoder::checkCall()
+{
+    if (!ScalarMathCoder::checkCall() || !checkArity(1, 1) || !checkScalarOperands(&isRealNumber, "real numbers")) {
+        return false;
+    }
+    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    if (!getCgDtpForOp(callee->inputType(0), callee->outputType(0))->containsRealOrSingle()) {
+        return refuseCall("the root is taken in floating point: neither operand is floating point");
+    }
+    return true;
+}
 
 // u < 0: y = -sqrt(|u|); otherwise y = sqrt(u); in the floating operation type.
 CG::Region* SignedSqrtCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)

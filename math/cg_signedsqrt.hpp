@@ -9,6 +9,7 @@ class SignedSqrtCoder : public ScalarMathCoder {
 public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+    bool checkCall() override;
 };
 
 }  // namespace ALG

@@ -33,12 +33,51 @@ void SqrtCoder::configure()
     int fractionLength = std::max(2 * y.fractionLength, u.fractionLength);
     int integerBits = std::max(2 * y.integerBits(), u.integerBits()) + differenceBit;
     int wordLength = integerBits + fractionLength + u.isSigned;
-    if (wordLength >= 1 && wordLength <= 128) {
-        CG::Type* wide = typeFactory().fixptType(u.isSigned != 0, static_cast<unsigned>(wordLength), 1.0, -fractionLength, 0.0);
-        if (wide != nullptr) {
-            mCgDtpForOp = wide;
-        }
+    CG::Type* wide = wordLength >= 1 && wordLength <= 128
+                         ? typeFactory().fixptType(u.isSigned != 0, static_cast<unsigned>(wordLength), 1.0, -fractionLength, 0.0)
+                         : nullptr;
+    if (wide != nullptr) {
+        mCgDtpForOp = wide;
+    } else {
+        fNoExactOperationType = true;
     }
+}
+
+namespace {
+
+bool isFloating(const CG::Type* aType) { return aType->containsRealOrSingle(); }
+
+// Real or complex floating point, real fixed point and integers; no booleans, no complex fixed point.
+bool handledBySqrt(const CG::Type* aType)
+{
+    return !CG::BoolType::isa(aType) && (isFloating(aType) || !CG::ComplexType::isa(aType));
+}
+
+}  // namespace
+
+bool SqrtCoder::checkCall()
+{
+    if (!ScalarMathCoder::checkCall() || !checkArity(1, 1) ||
+        !checkScalarOperands(&handledBySqrt, "floating point, real fixed point and integers")) {
+        return false;
+    }
+    if (fNoExactOperationType) {
+        return refuseCall("no exact operation type of at most 128 bits holds the squares of the result");
+    }
+    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    CG::Type* u = CG::TypeTools::scalarBase(callee->inputType(0));
+    CG::Type* y = CG::TypeTools::scalarBase(callee->outputType(0));
+    CG::Type* op = mCgDtpForOp;
+    if (!CG::NumericType::isa(op) || CG::BoolType::isa(op)) {
+        return refuseCall(std::string("the operation type ") + op->name() + " is not a real number type");
+    }
+    if (!isFloating(op) && (isFloating(u) || isFloating(y))) {
+        return refuseCall(std::string("a fixed-point operation type ") + op->name() + " for floating-point operands");
+    }
+    if (CG::ComplexType::isa(callee->inputType(0)) && !CG::ComplexType::isa(callee->outputType(0))) {
+        return refuseCall("a complex input with a real result");
+    }
+    return true;
 }
 
 CG::Region* SqrtCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
