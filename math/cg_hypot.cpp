@@ -20,7 +20,7 @@ bool isRealNumber(const CG::Type* aType) { return CG::NumericType::isa(aType) &&
 
 bool HypotCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkArity(2, 1) || !checkScalarOperands(&isRealNumber, "real numbers")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isRealNumber, "real numbers")) {
         return false;
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();

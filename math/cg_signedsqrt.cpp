@@ -16,7 +16,7 @@ bool isRealNumber(const CG::Type* aType) { return CG::NumericType::isa(aType) &&
 
 bool SignedSqrtCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkArity(1, 1) || !checkScalarOperands(&isRealNumber, "real numbers")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isRealNumber, "real numbers")) {
         return false;
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();

@@ -57,7 +57,7 @@ bool handledBySqrt(const CG::Type* aType)
 
 bool SqrtCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkArity(1, 1) ||
+    if (!ScalarMathCoder::checkCall() ||
         !checkScalarOperands(&handledBySqrt, "floating point, real fixed point and integers")) {
         return false;
     }

@@ -11,6 +11,12 @@ public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
     void configure() override;
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
+    {
+        aInputs = 1;
+        aOutputs = 1;
+        return true;
+    }
     bool checkCall() override;
 
     virtual CG::Region* buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);

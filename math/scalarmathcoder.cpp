@@ -148,23 +148,52 @@ bool ScalarMathCoder::refuseCall(const std::string& aReason)
     return false;
 }
 
-bool ScalarMathCoder::checkCall()
+bool ScalarMathCoder::arity(unsigned&, unsigned&) const { return false; }
+
+bool ScalarMathCoder::checkOperands()
 {
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(mLowerFcnCallExpr->calleeFcn());
-    if (!fUsable || callee == nullptr) {
-        return false;  // reported by the constructor or by prepare
+    if (!fUsable) {
+        return false;  // reported by the constructor
     }
+    ALG_CHECK_OR_RETURN(callee != nullptr, "CG::LibraryFcn::isa(calleeFcn)", false);
     CG::IntrinsicFcn* intrinsic = CG::IntrinsicFcn::cast(callee);
     ALG_CHECK_OR_RETURN(intrinsic == nullptr || !intrinsic->isRealizedInIR(), "!iFcn->isRealizedInIR()", false);
-    if (!modesInRange(getMathModes())) {
-        return refuseCall("math modes out of range (overflow " + std::to_string(getMathModes().getOverflowMode()) +
-                          ", rounding " + std::to_string(getMathModes().getRoundingMode()) + ")");
-    }
     bool multi = CG::MultiOutputCallExpr::isa(mLowerFcnCallExpr);
     unsigned calleeOutputs = callee->numOutputs();
     if (mLowerFcnCallExpr->numInputs() != callee->numInputs() ||
         (multi ? mLowerFcnCallExpr->numOutputs() != calleeOutputs : calleeOutputs > 1)) {
         return refuseCall("the call's inputs and outputs differ from the callee's");
+    }
+    for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
+        if (mLowerFcnCallExpr->input(i) == nullptr) {
+            return refuseCall("input " + std::to_string(i) + " of the call is missing");
+        }
+    }
+    for (unsigned j = 0; multi && j < mLowerFcnCallExpr->numOutputs(); ++j) {
+        CG::Expr* output = mLowerFcnCallExpr->output(j);
+        if (output == nullptr || !CG::PointerType::isa(output->type())) {
+            return refuseCall("output " + std::to_string(j) + " of the call is not an address");
+        }
+    }
+    unsigned inputs = 0;
+    unsigned outputs = 0;
+    if (arity(inputs, outputs) && (callee->numInputs() != inputs || calleeOutputs != outputs)) {
+        auto count = [](unsigned aN, const char* aWhat) {
+            return std::to_string(aN) + " " + aWhat + (aN == 1 ? "" : "s");
+        };
+        return refuseCall("takes " + count(inputs, "input") + " and " + count(outputs, "output") + ", not " +
+                          count(callee->numInputs(), "input") + " and " + count(calleeOutputs, "output"));
+    }
+    return true;
+}
+
+bool ScalarMathCoder::checkCall()
+{
+    CG::CalleeFcn* callee = CG::CalleeFcn::cast(mLowerFcnCallExpr->calleeFcn());
+    if (!modesInRange(getMathModes())) {
+        return refuseCall("math modes out of range (overflow " + std::to_string(getMathModes().getOverflowMode()) +
+                          ", rounding " + std::to_string(getMathModes().getRoundingMode()) + ")");
     }
     // Matrices where the callee takes elements: one size for all of them and for the result.
     std::string elementwiseSize;
@@ -179,45 +208,26 @@ bool ScalarMathCoder::checkCall()
         return size == elementwiseSize;
     };
     for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
-        CG::Expr* input = mLowerFcnCallExpr->input(i);
-        if (input == nullptr) {
-            return refuseCall("input " + std::to_string(i) + " of the call is missing");
-        }
-        if (!sameSize(callee->inputType(i), input->type())) {
+        if (!sameSize(callee->inputType(i), mLowerFcnCallExpr->input(i)->type())) {
             return refuseCall("matrix operands of different sizes");
         }
     }
-    if (multi) {
+    if (CG::MultiOutputCallExpr::isa(mLowerFcnCallExpr)) {
         for (unsigned j = 0; j < mLowerFcnCallExpr->numOutputs(); ++j) {
-            CG::Expr* output = mLowerFcnCallExpr->output(j);
-            CG::PointerType* address = output ? CG::PointerType::cast(output->type()) : nullptr;
-            if (address == nullptr) {
-                return refuseCall("output " + std::to_string(j) + " of the call is not an address");
-            }
-            if (!sameSize(callee->outputType(j), address->pointee())) {
+            CG::Type* target = CG::PointerType::cast(mLowerFcnCallExpr->output(j)->type())->pointee();
+            if (!sameSize(callee->outputType(j), target)) {
                 return refuseCall("matrix operands of different sizes");
             }
         }
-    } else if (calleeOutputs == 1 && !elementwiseSize.empty() &&
-               !sameSize(callee->outputType(0), mLowerFcnCallExpr->type())) {
-        return refuseCall("matrix operands of different sizes");
-    } else if (calleeOutputs == 1 && !elementwiseSize.empty() && !CG::MatrixType::isa(mLowerFcnCallExpr->type())) {
-        return refuseCall("a matrix input with a scalar result");
+    } else if (callee->numOutputs() == 1 && !elementwiseSize.empty()) {
+        if (!sameSize(callee->outputType(0), mLowerFcnCallExpr->type())) {
+            return refuseCall("matrix operands of different sizes");
+        }
+        if (!CG::MatrixType::isa(mLowerFcnCallExpr->type())) {
+            return refuseCall("a matrix input with a scalar result");
+        }
     }
     return true;
-}
-
-bool ScalarMathCoder::checkArity(unsigned aInputs, unsigned aOutputs)
-{
-    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
-    if (callee->numInputs() == aInputs && callee->numOutputs() == aOutputs) {
-        return true;
-    }
-    auto count = [](unsigned aN, const char* aWhat) {
-        return std::to_string(aN) + " " + aWhat + (aN == 1 ? "" : "s");
-    };
-    return refuseCall("takes " + count(aInputs, "input") + " and " + count(aOutputs, "output") + ", not " +
-                      count(callee->numInputs(), "input") + " and " + count(callee->numOutputs(), "output"));
 }
 
 bool ScalarMathCoder::checkScalarOperands(bool (*aHandled)(const CG::Type* aType), const char* aWhat)
@@ -248,6 +258,9 @@ bool ScalarMathCoder::checkScalarOperands(bool (*aHandled)(const CG::Type* aType
 
 int ScalarMathCoder::lower()
 {
+    if (!checkOperands()) {
+        return 0;
+    }
     prepare();
     if (!checkCall()) {
         return 0;

@@ -73,11 +73,13 @@ public:
     virtual CG::Region* buildOztBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
     virtual void prepare();
     virtual void configure();
+    // The numbers of inputs and outputs the coder's bodies take; false when they take any. A
+    // call of another arity is reported and stays unchanged before prepare runs.
+    virtual bool arity(unsigned& aInputs, unsigned& aOutputs) const;
     // Whether the coder handles the call as it stands, decided after configure and before
-    // anything is built: the callee's kind, the call's operands against the callee's signature,
-    // math modes within their numbering, and matrices only element by element with operands of
-    // one size. Reports why not; the call then stays unchanged. Coders add their own shape
-    // checks (arity, the types their bodies handle) after the base's.
+    // anything is built: math modes within their numbering and matrices only element by element
+    // with operands of one size. Reports why not; the call then stays unchanged. Coders add
+    // their own checks (the types their bodies handle) after the base's.
     virtual bool checkCall();
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
@@ -105,8 +107,9 @@ public:
 protected:
     // Reports "<callee>: <aReason>" and answers false, for checkCall.
     bool refuseCall(const std::string& aReason);
-    // The callee takes aInputs inputs and aOutputs outputs, as the coder's bodies do.
-    bool checkArity(unsigned aInputs, unsigned aOutputs);
+    // The callee's kind, the call's operands against the callee's signature and the coder's
+    // arity: what prepare and configure may rely on.
+    bool checkOperands();
     // Every formal input and output of the callee is a scalar (numeric or complex) that
     // aHandled accepts; the text names the first one that is not.
     bool checkScalarOperands(bool (*aHandled)(const CG::Type* aType), const char* aWhat);
