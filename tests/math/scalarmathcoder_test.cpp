@@ -34,6 +34,19 @@ public:
     }
 };
 
+// Gives up with a report while its body is half built.
+class ReportingCoder : public ALG::ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    Region* buildBodyR(Array<Var*>& aIn, Array<Var*>&) override
+    {
+        Var* t = localV(aIn.get(0)->type(), "t");
+        Region* r = basicBlockR(assignS(t, derefE(aIn.get(0))));
+        ALG_REQUIRE_TEXT(r == nullptr, "the body gives up");
+        return r;
+    }
+};
+
 // Builds no body.
 class RefusingCoder : public ALG::ScalarMathCoder {
 public:
@@ -123,6 +136,7 @@ protected:
     {
         coders.setIntrinsicCoder(CG::INTRINSIC_EXP, &ALG::runCoder<IncrementCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_LOG, &ALG::runCoder<RefusingCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_LOG10, &ALG::runCoder<ReportingCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_SIN, &ALG::runCoder<ElementLoopCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_COS, &ALG::runCoder<KindCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_SINCOS, &ALG::runCoder<ThreeOutputCoder>);
@@ -250,6 +264,25 @@ TEST_F(CoderBaseTest, AFunctionWhoseBodyFailsIsDestroyedAndTheCallStays)
     CG::FixptConstructionFacade lookup(f, &checker, utilities, nullptr, d->getNameMap(), nullptr);
     EXPECT_EQ(lookup.findFcn("rt_logs16En4_floor"), nullptr);
     EXPECT_EQ(verifyAll(), "");
+}
+
+TEST_F(CoderBaseTest, AReportWhileABodyIsBuiltLeavesNoFunctionBehindInBothHandlerModes)
+{
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+    callIn(f, CG::INTRINSIC_LOG10, false);
+    std::string before = CG::Printer::print(module);
+    for (auto mode : {CG::AssertionRecorder::RECORD_AND_THROW, CG::AssertionRecorder::RECORD_AND_RETURN}) {
+        CG::AssertionRecorder recorder(mode);
+        try {
+            driver()->run();
+        } catch (const CG::AssertionFailure&) {
+            EXPECT_EQ(mode, CG::AssertionRecorder::RECORD_AND_THROW);
+        }
+        EXPECT_EQ(recorder.texts().front(), "the body gives up");
+        EXPECT_EQ(utilities->numSymbols(), 0u);
+        EXPECT_EQ(CG::Printer::print(module), before);
+        EXPECT_EQ(verifyAll(), "");
+    }
 }
 
 TEST_F(CoderBaseTest, ACallKeptForTheTargetLibraryIsUnchangedOrLoopedOverItsElements)
@@ -550,6 +583,49 @@ TEST_F(CoderBaseTest, ACoderRunsOnServicesOfItsOwnWithoutADriver)
     EXPECT_STREQ(utilities->symbol(0)->name(), "rt_exps16En4_floor");
     EXPECT_EQ(verifyAll(), "");
     EXPECT_EQ(run(f, 0.75), 1.75);
+}
+
+// A function already in the utility scope under the name a call would get, but of another
+// signature, is never called: the call gets a function of its own under the next free name.
+TEST_F(CoderBaseTest, AFunctionOfTheNameButAnotherSignatureIsNotReused)
+{
+    Type* u8En4 = fix(false, 8, 4);
+    // The impostor takes a double and returns 0.
+    CG::Fcn* impostor = makeFcn("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor", {dbl()}, {dbl()}, utilities);
+    facade(impostor)->insertRegionAtEnd(
+        facade(impostor)->basicBlockR(facade(impostor)->assignS(impostor->outputVar(0), facade(impostor)->numericConstE(dbl(), 0))));
+    makeFcn("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor_1", {integer(8)}, {integer(8)}, utilities);
+    ctx->intrinsicDefaults(CG::INTRINSIC_ABS).hasTflImpl = true;
+    CG::Fcn* f = callFcn("f", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {u8En4}, u8En4);
+    CG::Fcn* g = callFcn("g", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {u8En4}, u8En4);
+    lower();
+    EXPECT_EQ(verifyAll(), "");
+    ASSERT_NE(utilities->findByName("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor_2"), nullptr);
+    EXPECT_EQ(utilities->numSymbols(), 3u);
+    for (CG::Fcn* fcn : {f, g}) {
+        EXPECT_EQ(onlyCall(fcn)->calleeFcn()->name(), std::string("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor_2"));
+        EXPECT_EQ(run(fcn, 6.25), 2.5);
+    }
+}
+
+// Slopes that differ past the six decimals of the type codes give one name and two functions.
+TEST_F(CoderBaseTest, TypesWhoseNamesCollideGetFunctionsOfTheirOwn)
+{
+    Type* a = t().fixptType(false, 16, 1.0000001, -8, 0.0);
+    Type* b = t().fixptType(false, 16, 1.0000002, -8, 0.0);
+    ctx->intrinsicDefaults(CG::INTRINSIC_ABS).hasTflImpl = true;
+    CG::Fcn* fa = callFcn("fa", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {a}, dbl());
+    CG::Fcn* fb = callFcn("fb", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {b}, dbl());
+    lower();
+    EXPECT_EQ(verifyAll(), "");
+    std::string nameA = onlyCall(fa)->calleeFcn()->name();
+    std::string nameB = onlyCall(fb)->calleeFcn()->name();
+    EXPECT_EQ(nameB, nameA + "_1");
+    CG::Interpreter interp(ctx.get());
+    for (CG::Fcn* fcn : {fa, fb}) {
+        CG::Value u = interp.makeStored(fcn->inputType(0), 1000);
+        EXPECT_EQ(interp.run(fcn, {u})[0].toDouble(), std::sqrt(u.toDouble())) << fcn->name();
+    }
 }
 
 }  // namespace
