@@ -29,6 +29,8 @@ public:
     // the same element type is expected, also behind pointers.
     static bool argumentFits(const Type* aFormal, const Type* aActual);
 
+    CG_Ctx* ctx() const { return fCtx; }
+
 private:
     CG_Ctx* fCtx;
 };
