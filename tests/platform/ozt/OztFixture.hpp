@@ -82,7 +82,7 @@ class OztTest : public ::testing::Test {
 protected:
     OztTest() { makeApi(); }
 
-    void makeApi()
+    void makeApi(const std::string& aDirectory = fixtureDir())
     {
         OZT::SessionOptions session;
         session.setDebuggingEnabled(false);
@@ -99,7 +99,7 @@ protected:
         math.fRoundingMode = 3;
         math.fOverflowMode = 1;
         api->set_default_zumath(&math, 0);
-        api->add_directory(fixtureDir(), true);
+        api->add_directory(aDirectory, true);
     }
 
     CG::TypeFactory& types() { return ctx.types(); }
