@@ -45,6 +45,7 @@ public:
     Inliner(const Inliner&) = delete;
     Inliner& operator=(const Inliner&) = delete;
 
+    CG_Ctx* ctx() const { return fCtx; }
     void addModuleScope(Scope* aScope);
     // Returns the number of calls inlined.
     unsigned run();

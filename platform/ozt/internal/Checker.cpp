@@ -939,8 +939,8 @@ TExprPtr SpecChecker::arithmetic(CG::OP aOp, TExprPtr aA, TExprPtr aB, uint32_t 
     for (TExpr* e : {aA.get(), aB.get()}) {
         if (e->type != nullptr && !isScalar(e->type)) {
             fail("check:type", aPos,
-                 "the operands of " + what + " must be scalars: a value of type " + typeName(e->type) +
-                     " is a matrix (index its elements)");
+                 "the operands of " + what + " must be real scalars, not a value of type " + typeName(e->type) +
+                     (isMatrix(e->type) ? " (index its elements)" : ""));
         }
         if (isBool(e->type)) {
             fail("check:type", aPos, "the operands of " + what + " must be numbers, not booleans");

@@ -395,4 +395,19 @@ TEST_F(CompileDetails, DebuggingPutsTheSourceRowBeforeEachStatement)
     EXPECT_EQ(run(k, {{2}}).at(0).toDouble(), 7.5);
 }
 
+TEST_F(CompileDetails, KernelsWithoutInputsOrWithoutOutputs)
+{
+    ozttest::TempDir dir;
+    dir.write("alg_const.qn", "function y = alg_const()\n    y = 42;\nend\n");
+    dir.write("alg_sink.qn", "function alg_sink(u)\nend\n");
+    api->add_directory(dir.path(), false);
+    EXPECT_EQ(ozttest::wrapperText("k", "alg_const", 0, 1), "function [y] = k(  )\n[y] = alg_const(  );\n");
+    CG::Fcn* k = compile("alg_const", {}, {d()});
+    ASSERT_NE(k, nullptr) << lastFailure;
+    EXPECT_EQ(run(k, {}).at(0).toDouble(), 42.0);
+    CG::Fcn* sink = compile("alg_sink", {d()}, {});
+    ASSERT_NE(sink, nullptr) << lastFailure;
+    EXPECT_TRUE(run(sink, {{1}}).empty());
+}
+
 }  // namespace
