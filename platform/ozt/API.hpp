@@ -56,9 +56,10 @@ enum ConstQueryError : int { CONST_QUERY_OK = 0, CONST_QUERY_FAILED = 1 };
 //   buffer of the text, a position in it) and ends the step: report_message may throw (the
 //   exception passes through and the object stays usable), and when it returns after an error
 //   the step ends with FatalException. Warnings (kind 1) are reported and the step goes on.
-// - No text can make it crash, hang or read outside a buffer: nesting, sizes, specialisations
-//   and the work of one step are limited, and reaching a limit is reported as an error
-//   (set_step_limit for the work).
+// - No text can make it crash, hang or read outside a buffer: nesting, sizes and
+//   specialisations are limited and reaching a limit is an error of the text; the work of one
+//   call is limited too (set_step_limit), and reaching that limit ends the call with
+//   FatalException.
 class API {
 public:
     // Copies both option sets (null: defaults). aBufferMap and aFurtherScope must be null.

@@ -41,6 +41,7 @@ public:
     static bool apply(Fcn* aFcn, FcnTransform& aTransform, DefaultServices& aServices);
 };
 
+// Applies a function transform to a whole tree of scopes.
 class ScopeTransform {
 public:
     // Runs the transform on every function with a graph of the scope and the scopes nested in

@@ -19,6 +19,7 @@ public:
     bool transformFcn(Fcn* aFcn, DefaultServices& aServices) override;
 };
 
+// The conversion of unstructured loops; in this IR the same check and compaction as above.
 class ConvertCyclicUnstructuredRegions : public FcnTransform {
 public:
     ConvertCyclicUnstructuredRegions(bool aConvertLoops, bool aAllowGotos);

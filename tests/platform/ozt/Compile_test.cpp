@@ -84,6 +84,27 @@ std::vector<double> cordicFixpt(const Inputs& aIn)
     return {value(ys, 14), value(xs, 14)};
 }
 
+// The fixed-point CORDIC of alg_cordic_atan2: y and x with 12 fraction bits, the table and r
+// with 13, all 16-bit, each step saturated.
+std::vector<double> atan2Fixpt(const Inputs& aIn)
+{
+    long long ys = stored(aIn[0][0], 12);
+    long long xs = stored(aIn[1][0], 12);
+    long long n = static_cast<long long>(aIn[2][0]);
+    long long rs = 0;
+    for (long long k = 0; k < n; ++k) {
+        long long dx = ys >> k;
+        long long dy = xs >> k;
+        long long t = stored(aIn[3][static_cast<size_t>(k)], 13);
+        if (ys < 0) {
+            xs = sat(xs - dx, 16), ys = sat(ys + dy, 16), rs = sat(rs - t, 16);
+        } else {
+            xs = sat(xs + dx, 16), ys = sat(ys - dy, 16), rs = sat(rs + t, 16);
+        }
+    }
+    return {value(rs, 13)};
+}
+
 std::vector<double> interpolate(const Inputs& aIn)
 {
     double u = aIn[0][0];
@@ -221,6 +242,30 @@ std::vector<CompileCase> cases()
                      return runs;
                  }(),
                  cordicFixpt, 0.0});
+    c.push_back({"cordic_atan2_double", "alg_cordic_atan2",
+                 [](const Types& t) { return std::vector<CG::Type*>{t.d(), t.d(), t.i(32), t.vec(t.d(), 16)}; },
+                 [](const Types& t) { return std::vector<CG::Type*>{t.d()}; },
+                 [] {
+                     std::vector<Inputs> runs;
+                     for (auto yx : std::vector<std::pair<double, double>>{{0, 1}, {1, 1}, {-2, 0.5}, {0.3, 2}, {5, 0.01}}) {
+                         runs.push_back({{yx.first}, {yx.second}, {16}, atanTable(16)});
+                     }
+                     return runs;
+                 }(),
+                 [](const Inputs& in) { return std::vector<double>{std::atan2(in[0][0], in[1][0])}; }, 2e-4});
+    c.push_back({"cordic_atan2_fixpt", "alg_cordic_atan2",
+                 [](const Types& t) {
+                     return std::vector<CG::Type*>{t.fx(true, 16, 12), t.fx(true, 16, 12), t.i(32), t.vec(t.fx(true, 16, 13), 16)};
+                 },
+                 [](const Types& t) { return std::vector<CG::Type*>{t.fx(true, 16, 13)}; },
+                 [] {
+                     std::vector<Inputs> runs;
+                     for (auto yx : std::vector<std::pair<double, double>>{{0, 1}, {1, 1}, {-2, 0.5}, {0.3, 2}, {1.99, 0.05}}) {
+                         runs.push_back({{yx.first}, {yx.second}, {14}, atanTable(16)});
+                     }
+                     return runs;
+                 }(),
+                 atan2Fixpt, 0.0});
     c.push_back({"recip_nr_double", "alg_recip_nr", [](const Types& t) { return std::vector<CG::Type*>{t.d(), t.i(32)}; },
                  [](const Types& t) { return std::vector<CG::Type*>{t.d()}; },
                  {{{0.5}, {4}}, {{0.75}, {4}}, {{0.9999}, {4}}, {{0.6}, {0}}},
@@ -229,6 +274,11 @@ std::vector<CompileCase> cases()
                      return std::vector<double>{in[1][0] == 0 ? 48.0 / 17 - 32.0 / 17 * x : 1 / x};
                  },
                  1e-12});
+    c.push_back({"recip_nr_fixpt_within_its_precision", "alg_recip_nr",
+                 [](const Types& t) { return std::vector<CG::Type*>{t.fx(false, 16, 16), t.i(32)}; },
+                 [](const Types& t) { return std::vector<CG::Type*>{t.fx(false, 16, 15)}; },
+                 {{{0.5}, {3}}, {{0.6}, {3}}, {{0.75}, {3}}, {{0.9}, {3}}, {{0.99}, {3}}},
+                 [](const Inputs& in) { return std::vector<double>{1 / in[0][0]}; }, 3e-4});
     c.push_back({"zero_crossing", "alg_zc", [](const Types& t) { return std::vector<CG::Type*>{t.d(), t.d()}; },
                  [](const Types& t) { return std::vector<CG::Type*>{t.i(8), t.d()}; },
                  {{{-1}, {1}}, {{1}, {-1}}, {{0}, {1}}, {{-1}, {0}}, {{2}, {3}}, {{0.5}, {0}}},

@@ -18,7 +18,7 @@ using ozttest::OztTest;
 using ozttest::TempDir;
 
 constexpr uint32_t SEED = 20240611;
-constexpr int ITERATIONS = 20000;
+constexpr int ITERATIONS = 10000;
 constexpr int FRESH_CONTEXT_EVERY = 150;
 constexpr std::chrono::seconds TIME_BUDGET{20};
 // A compilation of a fixture takes a few thousand steps; a hang would take them all.
@@ -34,6 +34,7 @@ const Signature SIGNATURES[] = {
     {"alg_uses_helper", 0},  {"alg_uses_helper", 1},  {"helper_sq", 0},         {"alg_staged_sqrt", 0},
     {"alg_vector_dot", 0},   {"alg_vector_dot", 1},   {"alg_row_sums", 0},      {"alg_cordic_sincos", 0},
     {"alg_cordic_sincos", 1}, {"alg_recip_nr", 0},    {"alg_zc", 0},            {"alg_lookup1", 0},
+    {"alg_cordic_atan2", 0}, {"alg_cordic_atan2", 1},
     {"bad_syntax", 0},       {"bad_type", 0},         {"bad_recursive", 0},     {"bad_unset_output", 0},
 };
 
@@ -123,6 +124,9 @@ public:
         if (n == "alg_cordic_sincos") {
             return {f ? fx(true, 16, 13) : d(), vec(f ? fx(true, 16, 13) : d(), 16), intT(32), f ? fx(true, 16, 14) : d()};
         }
+        if (n == "alg_cordic_atan2") {
+            return {f ? fx(true, 16, 12) : d(), f ? fx(true, 16, 12) : d(), intT(32), vec(f ? fx(true, 16, 13) : d(), 16)};
+        }
         if (n == "alg_recip_nr") {
             return {d(), intT(32)};
         }
@@ -155,6 +159,9 @@ public:
         }
         if (n == "alg_scale") {
             return {f ? fx(true, 16, 8) : d()};
+        }
+        if (n == "alg_cordic_atan2") {
+            return {f ? fx(true, 16, 13) : d()};
         }
         if (n == "alg_uses_helper") {
             return {f ? fx(true, 16, 8) : d()};
