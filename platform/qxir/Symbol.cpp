@@ -92,6 +92,37 @@ Scope* Scope::nextSibling() const
     return *it;
 }
 
+void Symbol::rename(const char* aName) { fName = fCtx ? fCtx->intern(aName) : aName; }
+
+Scope* cg_scope_create(Scope* aParent, const char* aName, MemPool* aPool)
+{
+    return aParent ? aParent->ctx()->createScope(aName, aParent, aPool) : nullptr;
+}
+
+void cg_scope_destroy(Scope* aScope)
+{
+    if (aScope == nullptr || aScope->fDestroyed) {
+        return;
+    }
+    aScope->fDestroyed = true;
+    while (!aScope->fChildren.empty()) {
+        Scope* child = aScope->fChildren.back();
+        cg_scope_destroy(child);
+    }
+    std::vector<Symbol*> symbols = aScope->fSymbols;
+    for (Symbol* s : symbols) {
+        if (Fcn* f = Fcn::cast(s)) {
+            cg_fcn_destroy(f);
+        }
+        aScope->removeSymbol(s);
+    }
+    if (aScope->fParent != nullptr) {
+        auto& siblings = aScope->fParent->fChildren;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), aScope), siblings.end());
+        aScope->fParent = nullptr;
+    }
+}
+
 Symbol* cg_scope_find_by_name(Scope* aScope, const char* aName, int aObjId)
 {
     return aScope ? aScope->findByName(aName, aObjId) : nullptr;

@@ -27,6 +27,8 @@ public:
     CG_Ctx* ctx() const { return fCtx; }
     bool isExportedComplete() const { return fExportedComplete; }
     void setIsExportedComplete(bool aOn) { fExportedComplete = aOn; }
+    // Gives the symbol another name (interned in the symbol's context).
+    void rename(const char* aName);
 
 protected:
     Symbol(CG_Ctx* aCtx, SymbolKind aKind, const char* aName) : fCtx(aCtx), fSymbolKind(aKind), fName(aName) {}
@@ -191,9 +193,12 @@ public:
     Scope* child(unsigned aIndex) const { return aIndex < fChildren.size() ? fChildren[aIndex] : nullptr; }
     Scope* firstChild() const { return fChildren.empty() ? nullptr : fChildren.front(); }
     Scope* nextSibling() const;
+    // Destroyed by cg_scope_destroy: empty and out of its parent; still allocated.
+    bool isDestroyed() const { return fDestroyed; }
 
 private:
     friend class ::CG_Ctx;
+    friend void cg_scope_destroy(Scope* aScope);
     Scope(CG_Ctx* aCtx, Scope* aParent, const char* aName, MemPool* aPool, Fcn* aOwner);
 
     CG_Ctx* fCtx;
@@ -203,7 +208,16 @@ private:
     Fcn* fOwner;
     std::vector<Symbol*> fSymbols;
     std::vector<Scope*> fChildren;
+    bool fDestroyed = false;
 };
+
+// A new scope named aName (interned) under aParent, in aPool (the parent's context pool when
+// null); null without a parent.
+Scope* cg_scope_create(Scope* aParent, const char* aName, MemPool* aPool);
+// Destroys the functions of the scope and of every scope nested in it (cg_fcn_destroy), takes
+// every symbol out, and detaches the scope from its parent. Everything stays allocated until
+// the context dies.
+void cg_scope_destroy(Scope* aScope);
 
 Symbol* cg_scope_find_by_name(Scope* aScope, const char* aName, int aObjId);
 
