@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/ConstTools.hpp"
@@ -51,8 +52,14 @@ void Scope::addSymbol(Symbol* aSymbol)
     if (aSymbol->fScope != nullptr) {
         aSymbol->fScope->removeSymbol(aSymbol);
     }
+    if (aSymbol->fName != nullptr && !keepsItsName(aSymbol)) {
+        aSymbol->fName = freeName(aSymbol->fName);
+    }
     fSymbols.push_back(aSymbol);
     aSymbol->fScope = this;
+    if (aSymbol->fName != nullptr) {
+        ++fNameCounts[aSymbol->fName];
+    }
 }
 
 void Scope::removeSymbol(Symbol* aSymbol)
@@ -61,7 +68,42 @@ void Scope::removeSymbol(Symbol* aSymbol)
     if (it != fSymbols.end()) {
         fSymbols.erase(it);
         aSymbol->fScope = nullptr;
+        auto count = aSymbol->fName ? fNameCounts.find(aSymbol->fName) : fNameCounts.end();
+        if (count != fNameCounts.end() && --count->second == 0) {
+            fNameCounts.erase(count);
+        }
     }
+}
+
+unsigned Scope::numNamed(const char* aName) const
+{
+    auto it = aName ? fNameCounts.find(aName) : fNameCounts.end();
+    return it == fNameCounts.end() ? 0 : it->second;
+}
+
+const char* Scope::freeName(const char* aName) const
+{
+    if (aName == nullptr || numNamed(aName) == 0) {
+        return aName;
+    }
+    std::string name;
+    for (unsigned n = 1;; ++n) {
+        name = std::string(aName) + "_" + std::to_string(n);
+        if (numNamed(name.c_str()) == 0) {
+            return fCtx->intern(name.c_str());
+        }
+    }
+}
+
+bool Scope::keepsItsName(const Symbol* aSymbol) const
+{
+    const Fcn* f = Fcn::cast(const_cast<Symbol*>(aSymbol));
+    if (f == nullptr) {
+        return false;
+    }
+    const IntrinsicFcn* intrinsic = IntrinsicFcn::cast(const_cast<Fcn*>(f));
+    bool realised = intrinsic != nullptr && intrinsic->isRealizedInIR();
+    return this == fCtx->externScope() || (CalleeFcn::isa(f) && !realised);
 }
 
 Symbol* Scope::findByName(const char* aName, int aObjId) const

@@ -1,6 +1,8 @@
 // The verifier.
 #include "qxir/Verifier.hpp"
 
+#include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "qxir/Cfg.hpp"
@@ -28,6 +30,30 @@ std::string nodeText(const Node* aNode)
     return std::string("expression `") + Printer::printExpr(e) + "` (" + opName(e->op()) + ")";
 }
 
+// Two symbols of one name in a scope, unless each keeps its name there by design (callees,
+// extern declarations).
+void checkNames(const Scope* aScope, const char* aOwner, std::vector<VerifierIssue>& aIssues)
+{
+    std::unordered_set<std::string> reported;
+    for (const Symbol* s : aScope->symbols()) {
+        if (s->name() == nullptr || aScope->numNamed(s->name()) < 2 || reported.count(s->name()) != 0) {
+            continue;
+        }
+        bool shared = true;
+        for (const Symbol* t : aScope->symbols()) {
+            if (t->name() != nullptr && std::strcmp(t->name(), s->name()) == 0) {
+                shared = shared && aScope->keepsItsName(t);
+            }
+        }
+        if (!shared) {
+            reported.insert(s->name());
+            aIssues.push_back(VerifierIssue{nullptr, std::string(aOwner ? aOwner : "<unnamed>") + ": " +
+                                                         std::to_string(aScope->numNamed(s->name())) +
+                                                         " symbols named " + s->name()});
+        }
+    }
+}
+
 class FcnVerifier {
 public:
     FcnVerifier(const Fcn* aFcn, std::vector<VerifierIssue>& aIssues)
@@ -37,6 +63,9 @@ public:
 
     void run()
     {
+        if (fFcn->localScope() != nullptr) {
+            checkNames(fFcn->localScope(), fFcn->name(), fIssues);
+        }
         if (fCfg == nullptr) {
             return;
         }
@@ -225,6 +254,7 @@ std::vector<VerifierIssue> Verifier::verify(const Scope* aScope)
     if (aScope == nullptr) {
         return issues;
     }
+    checkNames(aScope, aScope->name(), issues);
     for (Symbol* s : aScope->symbols()) {
         if (const Fcn* f = Fcn::cast(s)) {
             FcnVerifier(f, issues).run();

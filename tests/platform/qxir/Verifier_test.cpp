@@ -72,6 +72,16 @@ TEST_F(VerifierTest, ACallOfADestroyedFunction)
     EXPECT_EQ(verify(caller), "caller: expression `callee(u)` (call): a call of the destroyed function callee\n");
 }
 
+TEST_F(VerifierTest, TwoSymbolsOfOneName)
+{
+    // A callee keeps its name, even next to a function of that name.
+    makeFcn("g", {}, {});
+    CG::FcnBuilder(module, "g", ctx->pool()).addInput("u", dbl()).addOutput("y", dbl()).createIntrinsic(CG::INTRINSIC_SQRT);
+    CG::FcnBuilder(module, "sqrt", ctx->pool()).addInput("u", dbl()).addOutput("y", dbl()).createIntrinsic(CG::INTRINSIC_SQRT);
+    CG::FcnBuilder(module, "sqrt", ctx->pool()).addInput("u", dbl()).addOutput("y", dbl()).createIntrinsic(CG::INTRINSIC_SQRT);
+    EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(module)), "module: 2 symbols named g\n");
+}
+
 TEST_F(VerifierTest, ACallWithAnArgumentOfTheWrongType)
 {
     CG::Fcn* callee = makeFcn("callee", {{"u", dbl()}}, {{"y", dbl()}});
