@@ -69,6 +69,9 @@ private:
 struct Cell {
     Value value;
     const char* name = nullptr;
+    // Something was stored in the variable (a part of it counts); reads of an unassigned local
+    // variable or output are errors.
+    bool assigned = false;
 };
 
 }  // namespace CG
