@@ -1387,8 +1387,14 @@ struct Evaluator {
             if (c == 0 || c == 1 || c == FXP::DataValue::UNORDERED) {
                 return 1;
             }
-            index.value = Value::scalar(FXP::DataValue::add(index.value.re(), FXP::DataValue::fromCompact(FXP::DataType::intT(true, 8), 1),
-                                                            *aStmt.indexType, FXP::MathMode::floorWrap()));
+            FXP::DataValue next = FXP::DataValue::add(index.value.re(), FXP::DataValue::fromCompact(FXP::DataType::intT(true, 8), 1),
+                                                      *aStmt.indexType, FXP::MathMode::floorWrap());
+            if (FXP::DataValue::compare(next, index.value.re()) != 1) {
+                throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" +
+                                       Printer::printStmt(aStmt.stmt, Interpreter::MAX_EXPR_DEPTH) +
+                                       "`: the loop index wraps around before it reaches the last value " + last.toString());
+            }
+            index.value = Value::scalar(next);
             return 0;
         } catch (const FXP::Error& e) {
             throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" +
@@ -1618,6 +1624,10 @@ void Interpreter::resetCounters()
 
 void Interpreter::setGlobal(const Var* aVar, const Value& aValue)
 {
+    if (!fits(aVar->type(), aValue)) {
+        throw InterpreterError(std::string("the global ") + (aVar->name() ? aVar->name() : "?") + " set to " +
+                               describe(aValue) + " where " + aVar->type()->name() + " is expected");
+    }
     std::unique_ptr<Cell>& cell = fGlobals[aVar];
     if (!cell) {
         cell.reset(new Cell());

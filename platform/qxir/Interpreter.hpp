@@ -28,7 +28,9 @@
 // function's parameters; a read of a local or output variable before anything was assigned
 // to it (globals start as zero), a function that returns without assigning an output, reads
 // outside a matrix or through a null pointer, a fixed-point division by zero, a shift amount
-// outside the word length, the step limit, and the call limits below.
+// outside the word length, a loop index that wraps around before it reaches the loop's last
+// value, the step limit, and the call limits below. A global set to a value of another type
+// than its own is an error too.
 //
 // Calls run the callee's graph. A call of an extern function (declared without a body), and a
 // call kept because its callee has a target-library implementation, runs the host function
@@ -110,7 +112,7 @@ public:
     uint64_t statementsExecuted() const { return fSteps; }
     void resetCounters();
 
-    // Values of variables that belong to no function.
+    // Values of variables that belong to no function; they start as zero.
     void setGlobal(const Var* aVar, const Value& aValue);
     Value global(const Var* aVar);
 

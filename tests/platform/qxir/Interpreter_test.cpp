@@ -306,6 +306,13 @@ TEST_F(InterpreterTest, FaultsStopTheRunWithAnErrorThatNamesThem)
          "f: `*p`: a read or write through a null pointer"},
         {"read of a variable before any assignment", [&](auto& f, auto*) { return f.derefE(f.localV(u8, "v")); },
          "f: `v`: a read of v before any assignment to it"},
+        {"a loop index that wraps around",
+         [&](auto& f, auto* fcn) {
+             CG::Var* i = f.localV(intT(8), "i");
+             f.insertRegionAtEnd(f.forLoopR(i, f.numericConstE(intT(16), 300), f.basicBlockR(f.commentS("body"))));
+             return u(f, fcn);
+         },
+         "f: `for (i = 0; i <= 300; i++)`: the loop index wraps around before it reaches the last value 300"},
         {"fixed-point division by zero",
          [&](auto& f, auto* fcn) { return f.divisionE(u(f, fcn), f.numericConstE(u8, 0), u8); }, "f: `u / 0U`: "},
         {"shift outside the word length", [&](auto& f, auto* fcn) { return f.shiftLeftE(u(f, fcn), u(f, fcn)); },
@@ -513,6 +520,13 @@ TEST_F(InterpreterTest, ValuesFromTheHostMustFitTheirTypes)
         } catch (const CG::InterpreterError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
+    }
+    CG::Var* global = ctx->newVar(ctx->intern("g"), u8, CG::Var::GLOBAL, 0, nullptr);
+    try {
+        interp.setGlobal(global, interp.make(dbl(), 1));
+        ADD_FAILURE() << "no error";
+    } catch (const CG::InterpreterError& e) {
+        EXPECT_STREQ(e.what(), "the global g set to double where uint8 is expected");
     }
 }
 
