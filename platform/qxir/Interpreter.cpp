@@ -725,7 +725,6 @@ struct Evaluator {
             std::unique_ptr<Cell> cell(new Cell());
             cell->value = in.zero(aVar->var->type());
             cell->name = aVar->var->name();
-            cell->assigned = true;
             it = in.fGlobals.emplace(aVar->var, std::move(cell)).first;
         }
         return it->second.get();
@@ -1571,6 +1570,7 @@ std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& 
     for (size_t i = 0; i < p->slotTypes.size(); ++i) {
         frame.cells[i].value = zero(p->slotTypes[i]);
         frame.cells[i].name = p->slotNames[i];
+        frame.cells[i].assigned = false;
     }
     for (size_t i = 0; i < aInputs.size(); ++i) {
         Cell& cell = frame.cells[static_cast<size_t>(p->inputSlots[i])];
@@ -1632,7 +1632,6 @@ void Interpreter::setGlobal(const Var* aVar, const Value& aValue)
     if (!cell) {
         cell.reset(new Cell());
         cell->name = aVar->name();
-        cell->assigned = true;
     }
     cell->value = aValue;
 }

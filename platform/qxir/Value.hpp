@@ -69,9 +69,10 @@ private:
 struct Cell {
     Value value;
     const char* name = nullptr;
-    // Something was stored in the variable (a part of it counts); reads of an unassigned local
-    // variable or output are errors.
-    bool assigned = false;
+    // The cell holds a value: the interpreter starts the locals and outputs of a call
+    // unassigned until something (a part counts) is stored in them, and a read before that is
+    // an error.
+    bool assigned = true;
 };
 
 }  // namespace CG
