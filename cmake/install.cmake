@@ -12,9 +12,10 @@ install(TARGETS qxir_algorithm ${QXALG_PLATFORM_TARGETS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES lowering/algorithmlowermodule.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qxir_algorithm/lowering)
+# The fixed-point library's internal/ headers are its own implementation, not part of its interface.
 foreach(folder fxp qxir services tfl construct xform)
   install(DIRECTORY platform/${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform/${folder}
-    FILES_MATCHING PATTERN "*.hpp")
+    FILES_MATCHING PATTERN "*.hpp" PATTERN "internal" EXCLUDE)
 endforeach()
 
 install(EXPORT qxir_algorithmTargets NAMESPACE qxir_algorithm::

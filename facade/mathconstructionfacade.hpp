@@ -6,24 +6,12 @@
 #include <vector>
 
 #include "fxp/fxpBlockProperties.hpp"
-#include "qxir/Assert.hpp"
+#include "facade/checks.hpp"
 #include "qxir/FixptConstructionFacade.hpp"
 
 namespace CG {
 class AlgorithmFcnInfo;
 }
-
-// A check of a builder: when aCondition fails, the text is reported as a failed check and the
-// builder gives up, returning null, so the call it was building for stays unchanged.
-#define ALG_REQUIRE_TEXT(aCondition, aText)                              \
-    do {                                                                 \
-        if (!(aCondition)) {                                             \
-            client_assertion_failed(__FILE__, __LINE__, aText);          \
-            return nullptr;                                              \
-        }                                                                \
-    } while (0)
-// The same, reporting the condition as written.
-#define ALG_REQUIRE(aCondition) ALG_REQUIRE_TEXT(aCondition, #aCondition)
 
 namespace ALG {
 

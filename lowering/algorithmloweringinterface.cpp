@@ -12,15 +12,34 @@
 #include "qxir/Prop.hpp"
 #include "qxir/TypeChecker.hpp"
 
+#include <exception>
+#include <string>
+
+#include "facade/checks.hpp"
+
 namespace ALG {
 
 namespace {
 
-CG::Scope* usableUtilityScope(CG::Scope* aModuleScope, CG::Scope* aUtilityScope)
+}  // namespace
+
+CG::Scope* usableUtilityScope(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aNeeder)
 {
-    CG_ASSERT_TEXT(aUtilityScope != 0, "the lowering driver needs a utility scope");
-    return aUtilityScope != nullptr ? aUtilityScope : aModuleScope;
+    if (aUtilityScope == nullptr) {
+        std::string text = std::string(aNeeder) + " needs a utility scope";
+        client_assertion_failed(__FILE__, __LINE__, text.c_str());
+        return aModuleScope;
+    }
+    // Functions of one context may not call into another's scopes.
+    if (aModuleScope != nullptr && aUtilityScope->ctx() != aModuleScope->ctx()) {
+        std::string text = std::string(aNeeder) + ": the utility scope belongs to another context than the module";
+        client_assertion_failed(__FILE__, __LINE__, text.c_str());
+        return aModuleScope;
+    }
+    return aUtilityScope;
 }
+
+namespace {
 
 // The call's own modes with the callee's overflow and rounding modes.
 CG::MathModes coderModes(const CG::AbstractCallExpr* aCallExpr, const CG::CalleeFcn* aCallee)
@@ -39,7 +58,7 @@ AlgorithmLoweringInterface::AlgorithmLoweringInterface(CG::Scope* aModuleScope, 
                                                        SCM::SharedUtilityInterface* aSharedUtilities,
                                                        const CoderTable* aCoders)
     : fModuleScope(aModuleScope),
-      fUtilityScope(usableUtilityScope(aModuleScope, aUtilityScope)),
+      fUtilityScope(usableUtilityScope(aModuleScope, aUtilityScope, "the lowering driver")),
       fPool(aModuleScope->ctx()),
       fNameMap(cg_prop_create_1_to_n_ptr_map(fUtilityScope->ctx(), fPool.pool(), nullptr)),
       fPrefix(aPrefix),
@@ -50,9 +69,8 @@ AlgorithmLoweringInterface::AlgorithmLoweringInterface(CG::Scope* aModuleScope, 
       fSharedUtilities(aSharedUtilities),
       fCoders(aCoders != nullptr ? aCoders : &CoderTable::standard())
 {
-    fCoderInterface.make(fPool.pool(), aModuleScope, aLowerConfig);
-    fLibraryFcnImpls.make(fPool.pool(), fPool.pool(), 5);
-    fConcreteIntrinsics.make(fPool.pool(), fPool.pool(), 5);
+    fReady = fCoderInterface.make(fPool.pool(), aModuleScope, aLowerConfig) &&
+             fLibraryFcnImpls.make(fPool.pool(), fPool.pool(), 5) && fConcreteIntrinsics.make(fPool.pool(), fPool.pool(), 5);
 }
 
 AlgorithmLoweringInterface::~AlgorithmLoweringInterface()
@@ -64,8 +82,17 @@ AlgorithmLoweringInterface::~AlgorithmLoweringInterface()
     fNameMap = nullptr;
 }
 
+bool AlgorithmLoweringInterface::isReady() const
+{
+    ALG_CHECK_OR_RETURN(fReady, "out of memory", false);
+    return true;
+}
+
 int AlgorithmLoweringInterface::run()
 {
+    if (!isReady()) {
+        return 0;
+    }
     seedConcreteIntrinsics(fModuleScope);
     registerFunctionNames(fNameMap, fModuleScope);
     int more = 0;
@@ -99,15 +126,27 @@ int AlgorithmLoweringInterface::lowerModuleFcns()
 
 int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
 {
-    if (aFcn == nullptr || aFcn->cfg() == nullptr) {
+    if (aFcn == nullptr || aFcn->cfg() == nullptr || !isReady()) {
         return 0;
     }
     CG::CoreDomainTypeChecker typeChecker(fModuleScope->ctx());
     fTypeChecker = &typeChecker;
+    CG::Cfg* cfg = aFcn->cfg();
+    // However the walk ends, the graph is left compact and no coder sees a stale type checker.
+    struct LeaveCompact {
+        AlgorithmLoweringInterface* driver;
+        CG::Cfg* graph;
+        ~LeaveCompact()
+        {
+            driver->fTypeChecker = nullptr;
+            if (std::uncaught_exceptions() > 0) {
+                graph->makeCompact();
+            }
+        }
+    } leave{this, cfg};
     int result = 0;
     {
         CG::WorkList<CG::AbstractCallExpr*> calls(fPool.pool(), true, true);
-        CG::Cfg* cfg = aFcn->cfg();
         for (CG::Node* n = cfg->firstNode(); n != nullptr; n = n->nextNode()) {
             if (CG::AbstractCallExpr::isa(n)) {
                 calls.push(CG::AbstractCallExpr::cast(n));
@@ -129,13 +168,12 @@ int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
         }
         cfg->makeCompact();
     }
-    fTypeChecker = nullptr;
     return result;
 }
 
 void AlgorithmLoweringInterface::seedConcreteIntrinsics(CG::Scope* aScope)
 {
-    if (aScope == nullptr) {
+    if (aScope == nullptr || !isReady()) {
         return;
     }
     for (CG::SymbolIterator it(aScope); it.hasCurrent(); it.next()) {
@@ -153,29 +191,42 @@ void AlgorithmLoweringInterface::seedConcreteIntrinsics(CG::Scope* aScope)
 
 CG::IntrinsicFcn* AlgorithmLoweringInterface::getConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn)
 {
-    CG_ASSERT(!aCalleeFcn->isRealizedInIR());
+    if (!fConcreteIntrinsics) {
+        return nullptr;
+    }
+    ALG_REQUIRE(!aCalleeFcn->isRealizedInIR());
     CG::IntrinsicFcn* result = fConcreteIntrinsics->get(aCalleeFcn);
-    CG_ASSERT(result == 0 || result->isRealizedInIR());
+    ALG_REQUIRE(result == 0 || result->isRealizedInIR());
     return result;
 }
 
 void AlgorithmLoweringInterface::setConcreteIntrinsic(const CG::IntrinsicFcn* aCalleeFcn,
                                                       CG::IntrinsicFcn* aConcreteImplementation)
 {
-    CG_ASSERT(aConcreteImplementation != 0 && aConcreteImplementation->isRealizedInIR());
-    fConcreteIntrinsics->insert(aCalleeFcn, aConcreteImplementation);
+    ALG_CHECK_OR_RETURN(aConcreteImplementation != 0 && aConcreteImplementation->isRealizedInIR(),
+                        "aConcreteImplementation != 0 && aConcreteImplementation->isRealizedInIR()", );
+    if (fConcreteIntrinsics) {
+        fConcreteIntrinsics->insert(aCalleeFcn, aConcreteImplementation);
+    }
 }
 
 CG::Fcn* AlgorithmLoweringInterface::getLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn)
 {
+    if (!fLibraryFcnImpls) {
+        return nullptr;
+    }
     return fLibraryFcnImpls->get(aLibraryFcn);
 }
 
 void AlgorithmLoweringInterface::setLibraryFcnImpl(const CG::LibraryFcn* aLibraryFcn, CG::Fcn* aImplementation)
 {
+    if (!fLibraryFcnImpls) {
+        return;
+    }
     CG::Fcn* present = fLibraryFcnImpls->get(aLibraryFcn);
-    CG_ASSERT_TEXT(present == nullptr || present == aImplementation,
-                   "An implementation for this library function is already present");
+    // A different implementation already recorded stays: the callers that found it keep theirs.
+    ALG_CHECK_OR_RETURN(present == nullptr || present == aImplementation,
+                        "An implementation for this library function is already present", );
     fLibraryFcnImpls->insert(aLibraryFcn, aImplementation);
 }
 

@@ -20,6 +20,10 @@ namespace ALG {
 
 class CoderTable;
 
+// The utility scope a pass works with: aUtilityScope, or the module scope after a report when it
+// is null or belongs to another context. aNeeder names the pass in the report.
+CG::Scope* usableUtilityScope(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aNeeder);
+
 class AlgorithmLoweringInterface : public CoderServices {
 public:
     // Iterations after which run gives up with "lowering did not reach a fixpoint".
@@ -34,7 +38,8 @@ public:
     AlgorithmLoweringInterface(const AlgorithmLoweringInterface&) = delete;
     AlgorithmLoweringInterface& operator=(const AlgorithmLoweringInterface&) = delete;
 
-    // Lowers the module to a fixpoint; 0 at the end.
+    // Lowers the module to a fixpoint; 0 at the end. A driver whose own memory could not be had
+    // reports "out of memory" and lowers nothing.
     virtual int run();
     // Lowers the calls of one function; 1 when the IR changed.
     int lowerFcn(CG::Fcn* aFcn);
@@ -68,6 +73,8 @@ public:
 protected:
     // Counts one more fixpoint iteration; false, after reporting, once the cap is reached.
     bool startIteration();
+    // The coder interface and the caches were made; reports "out of memory" when not.
+    bool isReady() const;
     // One sweep of lowerFcn over the module's functions; 1 when any changed.
     int lowerModuleFcns();
 
@@ -86,6 +93,7 @@ protected:
     SCM::SharedUtilityInterface* fSharedUtilities;
     const CoderTable* fCoders;
     unsigned fIterations = 0;
+    bool fReady = false;
 };
 
 }  // namespace ALG

@@ -4,6 +4,7 @@
 #include "facade/algloweringxlatefacade.hpp"
 #include "facade/algorithmloweringfacade.hpp"
 #include "lowering/algorithmloweringinterface.hpp"
+#include "lowering/containment.hpp"
 #include "lowering/functionwalk.hpp"
 #include "lowering/loweringsteps.hpp"
 #include "lowering/tflcoderlowering.hpp"
@@ -46,8 +47,7 @@ void runLoweringFacade(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const 
                        bool aUseUtilityScope, bool aLowerLibraryFcns, bool aLower4PLC,
                        SCM::SharedUtilityInterface* aSharedUtilities)
 {
-    CG_ASSERT_TEXT(aUtilityScope != 0, "the facade pass needs a utility scope");
-    CG::Scope* utilityScope = aUtilityScope != nullptr ? aUtilityScope : aModuleScope;
+    CG::Scope* utilityScope = usableUtilityScope(aModuleScope, aUtilityScope, "the facade pass");
     CG::ManagedCGPool pool(utilityScope->ctx());
     CG_Prop* nameMap = cg_prop_create_1_to_n_ptr_map(utilityScope->ctx(), pool, nullptr);
     registerFunctionNames(nameMap, utilityScope);
@@ -88,17 +88,19 @@ void algorithmLowerModuleWith(const LoweringSteps& aSteps, CG::Scope* aModuleSco
     }
     uint32_t config = aLower4BXVQ ? AlgorithmLoweringInterface::LOWER4BXVQ
                                   : (aLower4PLC ? AlgorithmLoweringInterface::LOWER4PLC : 0);
-    for (unsigned pass = 0; pass < NUM_LOWERING_PASSES; ++pass) {
-        if (aLowerLibraryFcns) {
-            aSteps.translate(aModuleScope, config);
-            aSteps.facade(aModuleScope, aUtilityScope, aPrefix, aLower4BXVQ, aUseUtilityScope, aLowerLibraryFcns,
-                          aLower4PLC, aSharedUtilities);
+    ContainedRun().run([&] {
+        for (unsigned pass = 0; pass < NUM_LOWERING_PASSES; ++pass) {
+            if (aLowerLibraryFcns) {
+                aSteps.translate(aModuleScope, config);
+                aSteps.facade(aModuleScope, aUtilityScope, aPrefix, aLower4BXVQ, aUseUtilityScope, aLowerLibraryFcns,
+                              aLower4PLC, aSharedUtilities);
+            }
+            if (aRunDriver) {
+                aSteps.driver(aModuleScope, aUtilityScope, aPrefix, config, aUseUtilityScope, aLowerLibraryFcns,
+                              aSharedUtilities);
+            }
         }
-        if (aRunDriver) {
-            aSteps.driver(aModuleScope, aUtilityScope, aPrefix, config, aUseUtilityScope, aLowerLibraryFcns,
-                          aSharedUtilities);
-        }
-    }
+    });
 }
 
 void AlgorithmLowerModule(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aPrefix, bool aLower4BXVQ,
@@ -117,8 +119,10 @@ void CoderAuthoringLowering(CG::Scope* aScope, MemPool* aPool, const char* aName
     if (aScope == nullptr) {
         return;
     }
-    TflCoderLowering driver(aScope, aPool, aName, aFlag, aUsage, aUtilityScope);
-    driver.run();
+    ContainedRun().run([&] {
+        TflCoderLowering driver(aScope, aPool, aName, aFlag, aUsage, aUtilityScope);
+        driver.run();
+    });
 }
 
 }  // namespace ALG

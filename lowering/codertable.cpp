@@ -5,9 +5,12 @@
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/scalarmathcoder.hpp"
+#include "qxir/Assert.hpp"
 #include "qxir/Intrinsic.hpp"
 
 namespace ALG {
+
+void reportOutOfMemory() { client_assertion_failed(__FILE__, __LINE__, "out of memory"); }
 
 CoderTable::CoderTable()
 {

@@ -21,6 +21,9 @@ namespace ALG {
 using CoderRunner = int (*)(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr,
                             const CG::MathModes* aMathModes);
 
+// Reports a failed allocation ("out of memory").
+void reportOutOfMemory();
+
 // The runner of a coder class whose constructor takes (driver, function, call, modes) and
 // whose lower() gives the result.
 template <class Coder>
@@ -30,13 +33,30 @@ int runCoder(AlgorithmLoweringInterface* aLowering, CG::Fcn* aFcn, CG::AbstractC
     MemPool* pool = aLowering->getPool();
     void* memory = mempool_alloc_fast(pool, sizeof(Coder));
     if (memory == nullptr) {
+        reportOutOfMemory();
         return 0;
     }
-    Coder* coder = new (memory) Coder(aLowering, aFcn, aCallExpr, aMathModes);
-    int result = coder->lower();
-    coder->~Coder();
-    mempool_recycle(pool, memory, sizeof(Coder));
-    return result;
+    // The coder is destroyed and its memory returned however lower ends.
+    struct Release {
+        MemPool* pool;
+        void* memory;
+        Coder* coder;
+        ~Release()
+        {
+            if (coder != nullptr) {
+                coder->~Coder();
+            }
+            mempool_recycle(pool, memory, sizeof(Coder));
+        }
+    } release{pool, memory, nullptr};
+    try {
+        release.coder = new (memory) Coder(aLowering, aFcn, aCallExpr, aMathModes);
+        return release.coder->lower();
+    } catch (const std::bad_alloc&) {
+        // What the coder built is taken back by its guards; the call stays.
+        reportOutOfMemory();
+        return 0;
+    }
 }
 
 class CoderTable {

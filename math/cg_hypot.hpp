@@ -10,6 +10,13 @@ public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
     void configure() override;
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
+    {
+        aInputs = 2;
+        aOutputs = 1;
+        return true;
+    }
+    bool checkCall() override;
 };
 
 }  // namespace ALG

@@ -9,6 +9,13 @@ class SignedSqrtCoder : public ScalarMathCoder {
 public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
+    {
+        aInputs = 1;
+        aOutputs = 1;
+        return true;
+    }
+    bool checkCall() override;
 };
 
 }  // namespace ALG

@@ -3,29 +3,13 @@
 
 #include <cmath>
 
+#include "facade/codertools.hpp"
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/TypeFactory.hpp"
 #include "qxir/TypeTools.hpp"
 
 namespace ALG {
-
-namespace {
-
-// Word length, signedness, fraction length and integer bits of a fixed-point description.
-struct FixptShape {
-    int wordLength;
-    int isSigned;
-    int fractionLength;
-    int integerBits() const { return wordLength - isSigned - fractionLength; }
-};
-
-FixptShape shapeOf(const fxpDataTypeProp& aProp)
-{
-    return FixptShape{static_cast<int>(aProp.wordLength), aProp.isSigned ? 1 : 0, -aProp.fixedExponent};
-}
-
-}  // namespace
 
 void SqrtCoder::configure()
 {
@@ -41,23 +25,59 @@ void SqrtCoder::configure()
         return;
     }
     // The bisection squares candidates of y and compares them with u: without an operation type
-    // from the callee's record, take one that holds both exactly.
-    FixptShape u = shapeOf(fxpDtProp(CG::TypeTools::scalarBase(in)));
-    FixptShape y = shapeOf(fxpDtProp(CG::TypeTools::scalarBase(out)));
+    // from the callee's record, take one that holds both exactly. The rounding step to nearest
+    // also forms (y + lsb)^2 - u and u - y^2, which for a negative u need one bit more.
+    FixptShape u = CoderTools::fixptShape(fxpDtProp(CG::TypeTools::scalarBase(in)));
+    FixptShape y = CoderTools::fixptShape(fxpDtProp(CG::TypeTools::scalarBase(out)));
+    int differenceBit = (u.isSigned != 0 && CoderTools::roundsToNearest(getMathModes().getRoundingMode())) ? 1 : 0;
     int fractionLength = std::max(2 * y.fractionLength, u.fractionLength);
-    int integerBits = std::max(2 * y.integerBits(), u.integerBits());
+    int integerBits = std::max(2 * y.integerBits(), u.integerBits()) + differenceBit;
     int wordLength = integerBits + fractionLength + u.isSigned;
-    if (wordLength >= 1 && wordLength <= 128) {
-        CG::Type* wide = typeFactory().fixptType(u.isSigned != 0, static_cast<unsigned>(wordLength), 1.0, -fractionLength, 0.0);
-        if (wide != nullptr) {
-            mCgDtpForOp = wide;
-        }
+    CG::Type* wide = wordLength >= 1 && wordLength <= 128
+                         ? typeFactory().fixptType(u.isSigned != 0, static_cast<unsigned>(wordLength), 1.0, -fractionLength, 0.0)
+                         : nullptr;
+    if (wide != nullptr) {
+        mCgDtpForOp = wide;
+    } else {
+        fNoExactOperationType = true;
     }
 }
 
-CG::Expr* SqrtCoder::intrinsicCall(CG::Intrinsic aId, CG::Type* aIn, CG::Type* aOut, CG::Expr* aInput)
+namespace {
+
+bool isFloating(const CG::Type* aType) { return aType->containsRealOrSingle(); }
+
+// Real or complex floating point, real fixed point and integers; no booleans, no complex fixed point.
+bool handledBySqrt(const CG::Type* aType)
 {
-    return getIntrinsicFcnCall(aId, aIn, aOut, aInput, &getMathModes());
+    return !CG::BoolType::isa(aType) && (isFloating(aType) || !CG::ComplexType::isa(aType));
+}
+
+}  // namespace
+
+bool SqrtCoder::checkCall()
+{
+    if (!ScalarMathCoder::checkCall() ||
+        !checkScalarOperands(&handledBySqrt, "floating point, real fixed point and integers")) {
+        return false;
+    }
+    if (fNoExactOperationType) {
+        return refuseCall("no exact operation type of at most 128 bits holds the squares of the result");
+    }
+    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    CG::Type* u = CG::TypeTools::scalarBase(callee->inputType(0));
+    CG::Type* y = CG::TypeTools::scalarBase(callee->outputType(0));
+    CG::Type* op = mCgDtpForOp;
+    if (!CG::NumericType::isa(op) || CG::BoolType::isa(op)) {
+        return refuseCall(std::string("the operation type ") + op->name() + " is not a real number type");
+    }
+    if (!isFloating(op) && (isFloating(u) || isFloating(y))) {
+        return refuseCall(std::string("a fixed-point operation type ") + op->name() + " for floating-point operands");
+    }
+    if (CG::ComplexType::isa(callee->inputType(0)) && !CG::ComplexType::isa(callee->outputType(0))) {
+        return refuseCall("a complex input with a real result");
+    }
+    return true;
 }
 
 CG::Region* SqrtCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
@@ -70,13 +90,16 @@ CG::Region* SqrtCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Va
 
 CG::Region* SqrtCoder::buildFloatBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
 {
-    CG_ASSERT(mCgDtpForOp->containsRealOrSingle());
-    CG::Var* uV = aInputs.get(0);
-    CG::Var* yV = aOutputs.get(0);
+    ALG_REQUIRE(mCgDtpForOp->containsRealOrSingle());
+    CG::Var* uV = bodyInput(aInputs);
+    CG::Var* yV = bodyOutput(aOutputs);
+    if (yV == nullptr) {
+        return basicBlockR();
+    }
     if (uV->type()->containsComplexHigh()) {
         return buildComplexBodyR(aInputs, aOutputs);
     }
-    if (yV != nullptr && yV->type()->containsComplexHigh()) {
+    if (yV->type()->containsComplexHigh()) {
         return buildRealToComplexBodyR(aInputs, aOutputs);
     }
     return buildRealBodyR(aInputs, aOutputs);
@@ -86,14 +109,10 @@ CG::Region* SqrtCoder::buildFloatBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<C
 // a zero (also -0) gives +0.
 CG::Region* SqrtCoder::buildRealBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
 {
-    CG::Var* uV = aInputs.get(0);
-    CG::Var* yV = aOutputs.get(0);
-    if (yV == nullptr) {
-        return basicBlockR();
-    }
+    CG::Var* uV = bodyInput(aInputs);
+    CG::Var* yV = bodyOutput(aOutputs);
     CG::Type* t = mCgDtpForOp;
-    CG::Expr* e = getConceptualFcnCall("raw_sqrt", t, reVar(uV, t));
-    e->setMathModes(getMathModes());
+    CG::Expr* e = conceptualCallE("raw_sqrt", t, reVar(uV, t));
     if (!getSupportNonFinites()) {
         return basicBlockR(assignS(yV, castE(e, yV->type())));
     }
@@ -106,22 +125,19 @@ CG::Region* SqrtCoder::buildRealBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG
 // u < 0: y = complex(0, sqrt(|u|)); otherwise y = complex(sqrt(u), 0).
 CG::Region* SqrtCoder::buildRealToComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
 {
-    CG::Var* uV = aInputs.get(0);
-    CG::Var* yV = aOutputs.get(0);
-    CG_ASSERT(!uV->type()->containsComplexHigh());
-    CG_ASSERT(!CG::MatrixType::isa(uV->type()));
-    CG_ASSERT(!CG::MatrixType::isa(yV->type()));
+    CG::Var* uV = bodyInput(aInputs);
+    CG::Var* yV = bodyOutput(aOutputs);
+    ALG_REQUIRE(!uV->type()->containsComplexHigh());
+    ALG_REQUIRE(!CG::MatrixType::isa(uV->type()));
+    ALG_REQUIRE(!CG::MatrixType::isa(yV->type()));
     CG::Type* tu = CG::TypeTools::scalarBase(uV->type());
     CG::Type* ty = CG::TypeTools::scalarBase(yV->type());
-    CG::Expr* absUrE = intrinsicCall(CG::INTRINSIC_ABS, tu, tu, derefE(uV));
-    CG_ASSERT(absUrE);
-    CG::Expr* sqrtAbsUrE = absUrE ? intrinsicCall(CG::INTRINSIC_SQRT, tu, tu, absUrE) : nullptr;
-    CG_ASSERT(sqrtAbsUrE);
-    CG::Expr* sqrtUrE = intrinsicCall(CG::INTRINSIC_SQRT, tu, tu, derefE(uV));
-    CG_ASSERT(sqrtUrE);
-    if (sqrtAbsUrE == nullptr || sqrtUrE == nullptr) {
-        return nullptr;
-    }
+    CG::Expr* absUrE = intrinsicCallE(CG::INTRINSIC_ABS, tu, tu, derefE(uV));
+    ALG_REQUIRE(absUrE);
+    CG::Expr* sqrtAbsUrE = intrinsicCallE(CG::INTRINSIC_SQRT, tu, tu, absUrE);
+    ALG_REQUIRE(sqrtAbsUrE);
+    CG::Expr* sqrtUrE = intrinsicCallE(CG::INTRINSIC_SQRT, tu, tu, derefE(uV));
+    ALG_REQUIRE(sqrtUrE);
     CG::Region* negative = basicBlockR(assignS(yV, complexE(numericConstE(ty, 0), sqrtAbsUrE, yV->type())));
     CG::Region* positive = basicBlockR(assignS(yV, complexE(sqrtUrE, numericConstE(ty, 0), yV->type())));
     return ifR(lessThanE(derefE(uV), numericConstE(tu, 0)), negative, positive);
@@ -132,11 +148,11 @@ CG::Region* SqrtCoder::buildRealToComplexBodyR(CG::Array<CG::Var*>& aInputs, CG:
 // scaled and NaN inputs give NaN results.
 CG::Region* SqrtCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
 {
-    CG::Var* uV = aInputs.get(0);
-    CG::Var* yV = aOutputs.get(0);
-    CG_ASSERT(uV->type()->containsComplexHigh() && yV->type()->containsComplexHigh());
-    CG_ASSERT(!CG::MatrixType::isa(uV->type()));
-    CG_ASSERT(!CG::MatrixType::isa(yV->type()));
+    CG::Var* uV = bodyInput(aInputs);
+    CG::Var* yV = bodyOutput(aOutputs);
+    ALG_REQUIRE(uV->type()->containsComplexHigh() && yV->type()->containsComplexHigh());
+    ALG_REQUIRE(!CG::MatrixType::isa(uV->type()));
+    ALG_REQUIRE(!CG::MatrixType::isa(yV->type()));
     bool snf = getSupportNonFinites();
     CG::Type* uType = uV->type();
     CG::Type* t = CG::TypeTools::scalarBase(uType);
@@ -144,9 +160,9 @@ CG::Region* SqrtCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array
     auto ur = [&] { return complexRealE(derefE(uV)); };
     auto ui = [&] { return complexImagE(derefE(uV)); };
     auto c = [&](double aValue) { return numericConstE(t, aValue); };
-    auto abs = [&](CG::Type* aIn, CG::Expr* aArg) { return intrinsicCall(CG::INTRINSIC_ABS, aIn, t, aArg); };
-    auto sqrt = [&](CG::Expr* aArg) { return intrinsicCall(CG::INTRINSIC_SQRT, t, t, aArg); };
-    auto isinf = [&](CG::Expr* aArg) { return intrinsicCall(CG::INTRINSIC_ISINF, t, boolT(), aArg); };
+    auto abs = [&](CG::Type* aIn, CG::Expr* aArg) { return intrinsicCallE(CG::INTRINSIC_ABS, aIn, t, aArg); };
+    auto sqrt = [&](CG::Expr* aArg) { return intrinsicCallE(CG::INTRINSIC_SQRT, t, t, aArg); };
+    auto isinf = [&](CG::Expr* aArg) { return intrinsicCallE(CG::INTRINSIC_ISINF, t, boolT(), aArg); };
     CG::Var* m = localV(t);
     CG::Var* h = localV(t);
     CG::Var* p = localV(t);
@@ -155,69 +171,56 @@ CG::Region* SqrtCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array
     CG::Region* r = basicBlockR();
     // 1. m = |u|.
     CG::Expr* absUrUi = abs(uType, derefE(uV));
-    CG_ASSERT(absUrUi != 0);
-    if (absUrUi == nullptr) {
-        return nullptr;
-    }
+    ALG_REQUIRE(absUrUi != 0);
     r->append(assignS(m, absUrUi));
     // 2. p = sqrt(0.5 m + 0.5 |ur|), scaled when m is infinite.
-    auto plainP = [&]() -> CG::Region* {
-        CG::Expr* absUr = abs(t, ur());
-        CG_ASSERT(absUr != 0);
-        CG::Expr* sqrtTPlusA =
-            absUr ? sqrt(addE(multiplyE(c(0.5), derefE(m)), multiplyE(c(0.5), absUr))) : nullptr;
-        CG_ASSERT(sqrtTPlusA!=0);
-        return sqrtTPlusA ? basicBlockR(assignS(p, sqrtTPlusA)) : nullptr;
-    };
+    CG::Expr* absUr = abs(t, ur());
+    ALG_REQUIRE(absUr != 0);
+    CG::Expr* sqrtTPlusA = sqrt(addE(multiplyE(c(0.5), derefE(m)), multiplyE(c(0.5), absUr)));
+    ALG_REQUIRE(sqrtTPlusA!=0);
+    CG::Region* plainP = basicBlockR(assignS(p, sqrtTPlusA));
     if (!snf) {
-        CG::Region* pr = plainP();
-        if (pr == nullptr) {
-            return nullptr;
-        }
-        r->append(pr);
+        r->append(plainP);
     } else {
         CG::Expr* absHalfUrUi = abs(uType, complexE(multiplyE(c(0.5), ur()), multiplyE(c(0.5), ui()), uType));
-        CG_ASSERT(absHalfUrUi!=0);
-        CG::Expr* absUr = abs(t, ur());
-        CG_ASSERT(absUr != 0);
+        ALG_REQUIRE(absHalfUrUi!=0);
+        CG::Expr* absUrHalf = abs(t, ur());
+        ALG_REQUIRE(absUrHalf != 0);
         CG::Expr* sqrtTv = sqrt(derefE(m));
-        CG_ASSERT(sqrtTv!=0);
+        ALG_REQUIRE(sqrtTv!=0);
         CG::Expr* sqrtOnePlus = sqrt(addE(c(1.0), divisionE(derefE(h), derefE(m))));
-        CG_ASSERT(sqrtOnePlus!=0);
+        ALG_REQUIRE(sqrtOnePlus!=0);
         CG::Expr* sqrtM2 = sqrt(derefE(m));
+        ALG_REQUIRE_TEXT(sqrtM2 != 0, "sqrtTv!=0");
         CG::Expr* isInfM = isinf(derefE(m));
-        CG::Region* pr = plainP();
-        if (absHalfUrUi == nullptr || absUr == nullptr || sqrtTv == nullptr || sqrtOnePlus == nullptr ||
-            sqrtM2 == nullptr || isInfM == nullptr || pr == nullptr) {
-            return nullptr;
-        }
-        CG::Region* scaled = basicBlockR({assignS(m, absHalfUrUi), assignS(h, multiplyE(c(0.5), absUr))});
+        ALG_REQUIRE(isInfM != 0);
+        CG::Region* scaled = basicBlockR({assignS(m, absHalfUrUi), assignS(h, multiplyE(c(0.5), absUrHalf))});
         scaled->append(ifR(greaterThanE(derefE(m), derefE(h)), basicBlockR(assignS(p, multiplyE(sqrtTv, sqrtOnePlus))),
                            basicBlockR(assignS(p, multiplyE(sqrtM2, c(std::sqrt(2.0)))))));
-        r->append(ifR(isInfM, scaled, pr));
+        r->append(ifR(isInfM, scaled, plainP));
     }
-    // q = 0.5 (num / den), or num * den when both are infinite.
+    // aTarget = 0.5 (ui / aDen), or ui * aDen when both are infinite.
     auto half = [&](CG::Var* aTarget, CG::Var* aDen, const char* aCheck) -> CG::Region* {
         CG::Region* plain = basicBlockR(assignS(aTarget, multiplyE(c(0.5), divisionE(ui(), derefE(aDen)))));
         if (!snf) {
             return plain;
         }
         CG::Expr* isInfUi = isinf(ui());
-        CG_ASSERT(isInfUi != 0);
+        ALG_REQUIRE(isInfUi != 0);
         CG::Expr* isInfDen = isinf(derefE(aDen));
-        CG_ASSERT_TEXT(isInfDen != 0, aCheck);
-        if (isInfUi == nullptr || isInfDen == nullptr) {
-            return nullptr;
-        }
+        ALG_REQUIRE_TEXT(isInfDen != 0, aCheck);
         return ifR(logicalAndE(isInfUi, isInfDen), basicBlockR(assignS(aTarget, multiplyE(ui(), derefE(aDen)))), plain);
     };
     // 3. ur > 0: q = 0.5 ui / p.
     CG::Region* positive = half(q, p, "isInfYr != 0");
+    if (positive == nullptr) {
+        return nullptr;
+    }
     // 4. ur <= 0: q = copysign(p, ui) when p > 0 and ui < 0, else p; then p = 0.5 ui / q for ur < 0.
-    CG::Expr* copysignYrUi = getIntrinsicFcnCall(CG::INTRINSIC_COPYSIGN, {t, t}, {t}, {derefE(p), ui()}, &getMathModes());
-    CG_ASSERT(copysignYrUi != 0);
+    CG::Expr* copysignYrUi = intrinsicCallE(CG::INTRINSIC_COPYSIGN, {t, t}, {t}, {derefE(p), ui()});
+    ALG_REQUIRE(copysignYrUi != 0);
     CG::Region* otherP = half(p, q, "isInfYi != 0");
-    if (positive == nullptr || copysignYrUi == nullptr || otherP == nullptr) {
+    if (otherP == nullptr) {
         return nullptr;
     }
     CG::Region* notPositive = ifR(logicalAndE(greaterThanE(derefE(p), c(0)), lessThanE(ui(), c(0))),
@@ -228,25 +231,19 @@ CG::Region* SqrtCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array
     r->append(assignS(yV, complexE(derefE(p), derefE(q), yV->type())));
 
     CG::Expr* sqrtUrE = sqrt(ur());
-    CG_ASSERT(sqrtUrE != 0);
-    if (sqrtUrE == nullptr) {
-        return nullptr;
-    }
+    ALG_REQUIRE(sqrtUrE != 0);
     CG::Expr* onRealAxis = logicalAndE(equalE(ui(), c(0)), greaterThanEqualE(ur(), c(0)));
     CG::Region* realRoot = basicBlockR(assignS(yV, complexE(sqrtUrE, numericConstE(ty, 0), yV->type())));
     if (!snf) {
         return ifR(onRealAxis, realRoot, r);
     }
-    CG::Expr* uIsNaNCond = getIntrinsicFcnCall(CG::INTRINSIC_ISNAN, uType, boolT(), derefE(uV), &getMathModes());
-    CG_ASSERT(uIsNaNCond != 0);
+    CG::Expr* uIsNaNCond = intrinsicCallE(CG::INTRINSIC_ISNAN, {uType}, {boolT()}, {derefE(uV)});
+    ALG_REQUIRE(uIsNaNCond != 0);
     CG::Expr* nan1 = getNonFiniteE(CG::INTRINSIC_GET_NAN, ty);
     CG::Expr* nan2 = getNonFiniteE(CG::INTRINSIC_GET_NAN, ty);
     CG::Expr* nan3 = getNonFiniteE(CG::INTRINSIC_GET_NAN, ty);
     bool getNaNE = nan1 != nullptr && nan2 != nullptr && nan3 != nullptr;
-    CG_ASSERT(getNaNE != 0);
-    if (uIsNaNCond == nullptr || !getNaNE) {
-        return nullptr;
-    }
+    ALG_REQUIRE(getNaNE != 0);
     CG::Region* nanResult = ifR(equalE(ui(), c(0)), basicBlockR(assignS(yV, complexE(nan1, numericConstE(ty, 0), yV->type()))),
                                 basicBlockR(assignS(yV, complexE(nan2, nan3, yV->type()))));
     return ifR(onRealAxis, uIsNaNCond, realRoot, nanResult, r);
@@ -256,9 +253,9 @@ CG::Region* SqrtCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array
 // time from the top; then one rounding step toward u for the rounding modes that round up.
 CG::Region* SqrtCoder::buildFixptBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
 {
-    CG_ASSERT(!mCgDtpForOp->containsRealOrSingle());
-    CG::Var* uV = aInputs.get(0);
-    CG::Var* yV = aOutputs.get(0);
+    ALG_REQUIRE(!mCgDtpForOp->containsRealOrSingle());
+    CG::Var* uV = bodyInput(aInputs);
+    CG::Var* yV = bodyOutput(aOutputs);
     CG::Region* body = basicBlockR(commentS("Fixed-Point Sqrt Computation by the bisection method."));
     if (yV == nullptr) {
         return body;
@@ -297,19 +294,15 @@ CG::Region* SqrtCoder::buildFixptBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<C
     // Round up by one LSB when the rounding mode asks and y + lsb is nearer (or, for ceiling,
     // when y^2 is still below u).
     int rounding = getMathModes().getRoundingMode();
-    if (rounding == FXP_ROUND_NEAREST || rounding == FXP_ROUND_CEIL || rounding == FXP_ROUND_ROUND ||
-        rounding == FXP_ROUND_CONVERGENT) {
+    if (CoderTools::mayRoundUp(rounding)) {
         CG::Var* tmp04 = localV(yType, "tmp04_yplusone");
         CG::Expr* max = numericConstE(yType, (std::ldexp(1.0, wl - s) - 1) * std::ldexp(1.0, e));
         CG::Region* fix = basicBlockR({assignS(tmp04, addE(viewed(derefE(yOut), yType), numericConstE(yType, std::ldexp(1.0, e)), yType)),
                                        assignS(tmp02, multiplyE(viewed(derefE(yOut), yType), viewed(derefE(yOut), yType), op))});
-        CG::Expr* roundUp = nullptr;
-        if (rounding == FXP_ROUND_CEIL) {
-            roundUp = lessThanE(derefE(tmp02), derefE(tmp03));
-        } else {
-            roundUp = lessThanE(minusE(multiplyE(derefE(tmp04), derefE(tmp04), op), derefE(tmp03), op),
-                                minusE(derefE(tmp03), derefE(tmp02), op));
-        }
+        CG::Expr* roundUp = CoderTools::roundsToNearest(rounding)
+                                ? lessThanE(minusE(multiplyE(derefE(tmp04), derefE(tmp04), op), derefE(tmp03), op),
+                                            minusE(derefE(tmp03), derefE(tmp02), op))
+                                : lessThanE(derefE(tmp02), derefE(tmp03));
         fix->append(ifR(roundUp, basicBlockR(assignS(yOut, derefE(tmp04)))));
         b->append(ifR(lessThanE(viewed(derefE(yOut), yType), max), fix));
     }

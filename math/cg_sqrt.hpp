@@ -11,6 +11,13 @@ public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
     void configure() override;
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
+    {
+        aInputs = 1;
+        aOutputs = 1;
+        return true;
+    }
+    bool checkCall() override;
 
     virtual CG::Region* buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
     virtual CG::Region* buildRealBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
@@ -19,8 +26,8 @@ public:
     virtual CG::Region* buildFixptBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
 
 private:
-    // A call of intrinsic aId with input type aIn and output type aOut, with the coder's modes.
-    CG::Expr* intrinsicCall(CG::Intrinsic aId, CG::Type* aIn, CG::Type* aOut, CG::Expr* aInput);
+    // Set by configure when fixed-point squares of these formats fit no type of at most 128 bits.
+    bool fNoExactOperationType = false;
 };
 
 }  // namespace ALG

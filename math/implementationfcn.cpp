@@ -10,6 +10,7 @@
 #include "qxir/Cfg.hpp"
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
+#include "qxir/Type.hpp"
 #include "services/SharedUtilityInterface.hpp"
 
 namespace ALG {
@@ -26,7 +27,33 @@ std::vector<CG::Type*> typesOf(const CG::Array<CG::Var*>& aVars)
     return types;
 }
 
+// The same input and output types in the same order.
+bool hasSignatureOf(const CG::Fcn* aFcn, const CG::Fcn* aCallee)
+{
+    if (aFcn->numInputs() != aCallee->numInputs() || aFcn->numOutputs() != aCallee->numOutputs()) {
+        return false;
+    }
+    for (unsigned i = 0; i < aFcn->numInputs(); ++i) {
+        if (!aFcn->inputType(i)->equals(aCallee->inputType(i))) {
+            return false;
+        }
+    }
+    for (unsigned j = 0; j < aFcn->numOutputs(); ++j) {
+        if (!aFcn->outputType(j)->equals(aCallee->outputType(j))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+FcnUnderConstruction::~FcnUnderConstruction()
+{
+    if (fFcn != nullptr) {
+        CG::cg_fcn_destroy(fFcn);
+    }
+}
 
 CG::Fcn* ScalarMathCoder::findKnownImplementation()
 {
@@ -35,11 +62,8 @@ CG::Fcn* ScalarMathCoder::findKnownImplementation()
         return mLowering->getLibraryFcnImpl(library);
     }
     CG::IntrinsicFcn* intrinsicFcn = CG::IntrinsicFcn::cast(calleeFcn);
-    CG_ASSERT(intrinsicFcn != 0);
-    if (intrinsicFcn == nullptr) {
-        return nullptr;
-    }
-    CG_ASSERT(!intrinsicFcn->isRealizedInIR());
+    ALG_REQUIRE(intrinsicFcn != 0);
+    ALG_REQUIRE(!intrinsicFcn->isRealizedInIR());
     return mLowering->getConcreteIntrinsic(intrinsicFcn);
 }
 
@@ -59,12 +83,11 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
     }
     std::string name;
     if (CoderTools::hasTflImpl(calleeFcn)) {
-        CG_ASSERT(ALG::CoderTools::isLoweredByOZT(calleeFcn));
+        using Found = std::pair<uint32_t, CG::Fcn*>;
+        ALG_CHECK_OR_RETURN(ALG::CoderTools::isLoweredByOZT(calleeFcn), "ALG::CoderTools::isLoweredByOZT(calleeFcn)",
+                            Found(0, nullptr));
         CG::Fcn* tflImplFcn = CoderTools::getTflImplFcn(calleeFcn);
-        CG_ASSERT(tflImplFcn != 0);
-        if (tflImplFcn == nullptr || tflImplFcn->name() == nullptr) {
-            return {0, nullptr};
-        }
+        ALG_CHECK_OR_RETURN(tflImplFcn != 0 && tflImplFcn->name() != nullptr, "tflImplFcn != 0", Found(0, nullptr));
         name = tflImplFcn->name();
     } else {
         CG::StringBuffer proposed;
@@ -84,9 +107,20 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
     }
     CG::Scope* scope = moduleScope;
     if (!mUtilitiesInModuleScope) {
-        if (CG::Fcn* found = findFcn(name.c_str())) {
-            return {0, found};
+        // A function of the name is reused when it has the callee's signature; one of another
+        // signature is a collision that lossy names allow: the next free "_%d" name is used.
+        std::string candidate = name;
+        for (unsigned n = 1;; ++n) {
+            CG::Fcn* found = findFcn(candidate.c_str());
+            if (found == nullptr) {
+                break;
+            }
+            if (hasSignatureOf(found, calleeFcn)) {
+                return {0, found};
+            }
+            candidate = name + "_" + std::to_string(n);
         }
+        name = candidate;
         scope = utilityScope();
     }
     CG::Fcn* created = createImplementationFcn(name.c_str(), scope);
@@ -118,7 +152,7 @@ CG::Fcn* ScalarMathCoder::createFcnShell(const char* aName, CG::Scope* aScope)
     }
     CG::IntrinsicFcn* intrinsicCalleeFcn = CG::IntrinsicFcn::cast(callee);
     if (intrinsicCalleeFcn != nullptr) {
-        CG_ASSERT(!intrinsicCalleeFcn->isRealizedInIR());
+        ALG_REQUIRE(!intrinsicCalleeFcn->isRealizedInIR());
         if (intrinsicCalleeFcn->loweredByCore()) {
             return CG::IntrinsicFcnBuilder(aScope, context()->intern(aName), pool())
                 .setIntrinsic(intrinsicCalleeFcn)
@@ -151,32 +185,35 @@ CG::Fcn* ScalarMathCoder::createImplementationFcn(const char* aName, CG::Scope* 
 {
     // The function's body carries no source location.
     CG::SourceLocPropagator noLocation(context(), nullptr);
-    CG::Fcn* implFcn = createFcnShell(aName, aScope);
-    if (implFcn == nullptr) {
+    FcnUnderConstruction implFcn(createFcnShell(aName, aScope));
+    if (implFcn.get() == nullptr) {
         return nullptr;
     }
-    finishShell(implFcn, implFcn->name());
-    CG::Fcn* previous = setCurrentConstructionFcn(implFcn);
-    CG::Array<CG::Var*> inputs(pool(), static_cast<int>(implFcn->numInputs()));
-    for (unsigned i = 0; i < implFcn->numInputs(); ++i) {
-        inputs.set(static_cast<int>(i), implFcn->inputVar(i));
+    finishShell(implFcn.get(), implFcn.get()->name());
+    {
+        ConstructionFcnSwitch building(*this, implFcn.get());
+        unsigned numInputs = implFcn.get()->numInputs();
+        unsigned numOutputs = implFcn.get()->numOutputs();
+        CG::Array<CG::Var*> inputs(pool(), static_cast<int>(numInputs));
+        CG::Array<CG::Var*> outputs(pool(), static_cast<int>(numOutputs));
+        ALG_REQUIRE_TEXT(inputs.size() == static_cast<int>(numInputs) && outputs.size() == static_cast<int>(numOutputs),
+                         "out of memory");
+        for (unsigned i = 0; i < numInputs; ++i) {
+            inputs.set(static_cast<int>(i), implFcn.get()->inputVar(i));
+        }
+        for (unsigned j = 0; j < numOutputs; ++j) {
+            outputs.set(static_cast<int>(j), implFcn.get()->outputVar(j));
+        }
+        CG::Region* body = CoderTools::isLoweredByOZT(mLowerFcnCallExpr->calleeFcn()) ? buildOztBodyR(inputs, outputs)
+                                                                                        : buildBodyR(inputs, outputs);
+        if (body == nullptr) {
+            return nullptr;
+        }
+        implFcn.get()->cfg()->insertRegion(implFcn.get()->cfg()->endEdge(), body);
     }
-    CG::Array<CG::Var*> outputs(pool(), static_cast<int>(implFcn->numOutputs()));
-    for (unsigned j = 0; j < implFcn->numOutputs(); ++j) {
-        outputs.set(static_cast<int>(j), implFcn->outputVar(j));
-    }
-    CG::Region* body = CoderTools::isLoweredByOZT(mLowerFcnCallExpr->calleeFcn()) ? buildOztBodyR(inputs, outputs)
-                                                                                    : buildBodyR(inputs, outputs);
-    if (body == nullptr) {
-        setCurrentConstructionFcn(previous);
-        CG::cg_fcn_destroy(implFcn);
-        return nullptr;
-    }
-    implFcn->cfg()->insertRegion(implFcn->cfg()->endEdge(), body);
-    setCurrentConstructionFcn(previous);
     noLocation.disable();
-    KMZCG::PropagateSizes(implFcn, 1).apply();
-    return implFcn;
+    KMZCG::PropagateSizes(implFcn.get(), 1).apply();
+    return implFcn.keep();
 }
 
 CG::Fcn* ScalarMathCoder::createOztInternalFcn(const char* aName, CG::Array<CG::Var*>& aInputs,
@@ -192,7 +229,7 @@ CG::Fcn* ScalarMathCoder::createOztInternalFcn(const char* aName, CG::Array<CG::
 CG::Region* ScalarMathCoder::buildOztBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
 {
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
-    CG_ASSERT(ALG::CoderTools::isLoweredByOZT(calleeFcn) == true);
+    ALG_REQUIRE(ALG::CoderTools::isLoweredByOZT(calleeFcn) == true);
     std::string name = std::string(getCurrentConstructionFcn()->name()) + "_internal";
     CG::Fcn* internal = createOztInternalFcn(name.c_str(), aInputs, aOutputs);
     std::vector<CG::Expr*> inputs;
@@ -238,11 +275,18 @@ CG::Expr* ScalarMathCoder::buildImplementationCall(CG::Fcn* aFcn, bool aUseInput
         mPropagateSizes.propNode(call);
         return call;
     }
-    CG_ASSERT(CG::MultiOutputCallExpr::isa(lowerFcnCallExpr()));
     CG::MultiOutputCallExprBuilder builder(pool(), nodeFactory());
     builder.setCallee(aFcn);
     for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
-        builder.addInput(aUseInputVars ? derefE(getInputVar(static_cast<int>(i))) : mLowerFcnCallExpr->input(i));
+        if (!aUseInputVars) {
+            builder.addInput(mLowerFcnCallExpr->input(i));
+            continue;
+        }
+        CG::Var* u = getInputVar(static_cast<int>(i));
+        if (u == nullptr) {
+            return nullptr;  // reported
+        }
+        builder.addInput(derefE(u));
     }
     for (unsigned j = 0; j < mLowerFcnCallExpr->numOutputs(); ++j) {
         builder.addOutput(mLowerFcnCallExpr->output(j)->clone());
@@ -264,17 +308,13 @@ int ScalarMathCoder::lowerToImplementationCall()
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
     if (proposedReplacementFcn != calleeFcn) {
         if (CG::LibraryFcn* library = CG::LibraryFcn::cast(calleeFcn)) {
-            CG_ASSERT(!ALG::CoderTools::isLoweredByCore(calleeFcn));
             mLowering->setLibraryFcnImpl(library, proposedReplacementFcn);
         } else if (CoderTools::isLoweredByCore(calleeFcn)) {
             CG::IntrinsicFcn* calleeIntrinsicFcn = CG::IntrinsicFcn::cast(calleeFcn);
-            CG_ASSERT(calleeIntrinsicFcn != 0 && !calleeIntrinsicFcn->isRealizedInIR());
             CG::IntrinsicFcn* realised = CG::IntrinsicFcn::cast(proposedReplacementFcn);
             bool proposedReplacementRealizedInIR = realised != nullptr && realised->isRealizedInIR();
-            CG_ASSERT(proposedReplacementRealizedInIR);
-            if (calleeIntrinsicFcn != nullptr && proposedReplacementRealizedInIR) {
-                mLowering->setConcreteIntrinsic(calleeIntrinsicFcn, realised);
-            }
+            ALG_CHECK_OR_RETURN(proposedReplacementRealizedInIR, "proposedReplacementRealizedInIR", 0);
+            mLowering->setConcreteIntrinsic(calleeIntrinsicFcn, realised);
         }
     }
     CG::Fcn* utilityFcn = proposedReplacementFcn;
@@ -299,27 +339,26 @@ int ScalarMathCoder::lowerToImplementationCall()
     if (CG::MultiOutputCallExpr::isa(mLowerFcnCallExpr)) {
         CG::Region* replacement = nullptr;
         if (mUseElementLoop == 0) {
-            CG_ASSERT(proposedReplacementFcn != calleeFcn);
-            replacement = basicBlockR(exprS(buildImplementationCall(proposedReplacementFcn, true)));
+            ALG_CHECK_OR_RETURN(proposedReplacementFcn != calleeFcn, "proposedReplacementFcn != calleeFcn", 0);
+            CG::Expr* call = buildImplementationCall(proposedReplacementFcn, true);
+            replacement = call ? basicBlockR(exprS(call)) : nullptr;
         } else {
             replacement = buildElementLoopCallR(calleeFcn, true);
         }
-        CG_ASSERT(replacement != 0);
+        ALG_CHECK_OR_RETURN(replacement != 0, "replacement != 0", 0);
         stmt = callStatement();
-        if (replacement == nullptr || stmt == nullptr) {
-            return 0;
-        }
+        ALG_CHECK_OR_RETURN(stmt != nullptr, "the call is not the expression of a statement", 0);
         replaceStmtWithRegion(stmt, replacement);
     } else if (mUseElementLoop == 0) {
-        CG_ASSERT(proposedReplacementFcn != calleeFcn);
+        ALG_CHECK_OR_RETURN(proposedReplacementFcn != calleeFcn, "proposedReplacementFcn != calleeFcn", 0);
         CG::Expr* replacement = buildImplementationCall(proposedReplacementFcn, false);
+        ALG_CHECK_OR_RETURN(replacement != 0, "replacement != 0", 0);
         CG::Expr::swap(mLowerFcnCallExpr, replacement);
     } else {
         CG::Region* loop = buildElementLoopCallR(proposedReplacementFcn, false);
         stmt = callStatement();
-        if (loop == nullptr || stmt == nullptr) {
-            return 0;
-        }
+        ALG_CHECK_OR_RETURN(loop != nullptr, "loop != 0", 0);
+        ALG_CHECK_OR_RETURN(stmt != nullptr, "the call is not the expression of a statement", 0);
         replaceStmtWithRegion(stmt, loop);
     }
     if (isNew == 1) {

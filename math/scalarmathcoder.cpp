@@ -9,6 +9,7 @@
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/TypeFactory.hpp"
+#include "qxir/TypeTools.hpp"
 #include "xform/FcnInline.hpp"
 
 namespace ALG {
@@ -66,6 +67,7 @@ ScalarMathCoder::ScalarMathCoder(CoderServices* aLowering, CG::Fcn* aFcn, CG::Ab
 {
     CG_ASSERT_TEXT(moduleScope != nullptr, "ScalarMathCoder needs the moduleScope");
     CG_ASSERT_TEXT(aMathModes != nullptr, "ScalarMathCoder needs the mathModes");
+    fUsable = moduleScope != nullptr && aMathModes != nullptr;
     if (getMathModes().getOverflowMode() == OVERFLOW_MODE_WRAP) {
         CG::MathModes modes = getMathModes();
         modes.setOverflowMode(OVERFLOW_MODE_PORTWRAP);
@@ -119,13 +121,153 @@ bool ScalarMathCoder::isLower4BXVQ() const
 
 CG::SeseStmt* ScalarMathCoder::callStatement() const { return CG::SeseStmt::cast(mLowerFcnCallExpr->root()); }
 
+namespace {
+
+bool modesInRange(const CG::MathModes& aModes)
+{
+    int overflow = aModes.getOverflowMode();
+    int rounding = aModes.getRoundingMode();
+    return overflow >= OVERFLOW_MODE_WRAP && overflow <= OVERFLOW_MODE_PORTWRAP && rounding >= FXP_ROUND_ZERO &&
+           rounding <= FXP_ROUND_CONVERGENT;
+}
+
+// The sizes of a matrix type as text, for reports.
+std::string sizeText(const CG::Type* aType)
+{
+    const CG::StaticMatrixType* m = CG::StaticMatrixType::cast(aType);
+    return m != nullptr ? m->sizeString() : std::string(aType->name());
+}
+
+}  // namespace
+
+bool ScalarMathCoder::refuseCall(const std::string& aReason)
+{
+    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    std::string text = std::string(callee && callee->name() ? callee->name() : "call") + ": " + aReason;
+    client_assertion_failed(__FILE__, __LINE__, text.c_str());
+    return false;
+}
+
+bool ScalarMathCoder::arity(unsigned&, unsigned&) const { return false; }
+
+bool ScalarMathCoder::checkOperands()
+{
+    CG::CalleeFcn* callee = CG::CalleeFcn::cast(mLowerFcnCallExpr->calleeFcn());
+    if (!fUsable) {
+        return false;  // reported by the constructor
+    }
+    ALG_CHECK_OR_RETURN(callee != nullptr, "CG::LibraryFcn::isa(calleeFcn)", false);
+    CG::IntrinsicFcn* intrinsic = CG::IntrinsicFcn::cast(callee);
+    ALG_CHECK_OR_RETURN(intrinsic == nullptr || !intrinsic->isRealizedInIR(), "!iFcn->isRealizedInIR()", false);
+    bool multi = CG::MultiOutputCallExpr::isa(mLowerFcnCallExpr);
+    unsigned calleeOutputs = callee->numOutputs();
+    if (mLowerFcnCallExpr->numInputs() != callee->numInputs() ||
+        (multi ? mLowerFcnCallExpr->numOutputs() != calleeOutputs : calleeOutputs > 1)) {
+        return refuseCall("the call's inputs and outputs differ from the callee's");
+    }
+    for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
+        if (mLowerFcnCallExpr->input(i) == nullptr) {
+            return refuseCall("input " + std::to_string(i) + " of the call is missing");
+        }
+    }
+    for (unsigned j = 0; multi && j < mLowerFcnCallExpr->numOutputs(); ++j) {
+        CG::Expr* output = mLowerFcnCallExpr->output(j);
+        if (output == nullptr || !CG::PointerType::isa(output->type())) {
+            return refuseCall("output " + std::to_string(j) + " of the call is not an address");
+        }
+    }
+    unsigned inputs = 0;
+    unsigned outputs = 0;
+    if (arity(inputs, outputs) && (callee->numInputs() != inputs || calleeOutputs != outputs)) {
+        auto count = [](unsigned aN, const char* aWhat) {
+            return std::to_string(aN) + " " + aWhat + (aN == 1 ? "" : "s");
+        };
+        return refuseCall("takes " + count(inputs, "input") + " and " + count(outputs, "output") + ", not " +
+                          count(callee->numInputs(), "input") + " and " + count(calleeOutputs, "output"));
+    }
+    return true;
+}
+
+bool ScalarMathCoder::checkCall()
+{
+    CG::CalleeFcn* callee = CG::CalleeFcn::cast(mLowerFcnCallExpr->calleeFcn());
+    if (!modesInRange(getMathModes())) {
+        return refuseCall("math modes out of range (overflow " + std::to_string(getMathModes().getOverflowMode()) +
+                          ", rounding " + std::to_string(getMathModes().getRoundingMode()) + ")");
+    }
+    // Matrices where the callee takes elements: one size for all of them and for the result.
+    std::string elementwiseSize;
+    auto sameSize = [&](CG::Type* aFormal, CG::Type* aActual) {
+        if (CG::MatrixType::isa(aFormal) || !CG::MatrixType::isa(aActual)) {
+            return true;
+        }
+        std::string size = sizeText(aActual);
+        if (elementwiseSize.empty()) {
+            elementwiseSize = size;
+        }
+        return size == elementwiseSize;
+    };
+    for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
+        if (!sameSize(callee->inputType(i), mLowerFcnCallExpr->input(i)->type())) {
+            return refuseCall("matrix operands of different sizes");
+        }
+    }
+    if (CG::MultiOutputCallExpr::isa(mLowerFcnCallExpr)) {
+        for (unsigned j = 0; j < mLowerFcnCallExpr->numOutputs(); ++j) {
+            CG::Type* target = CG::PointerType::cast(mLowerFcnCallExpr->output(j)->type())->pointee();
+            if (!sameSize(callee->outputType(j), target)) {
+                return refuseCall("matrix operands of different sizes");
+            }
+        }
+    } else if (callee->numOutputs() == 1 && !elementwiseSize.empty()) {
+        if (!sameSize(callee->outputType(0), mLowerFcnCallExpr->type())) {
+            return refuseCall("matrix operands of different sizes");
+        }
+        if (!CG::MatrixType::isa(mLowerFcnCallExpr->type())) {
+            return refuseCall("a matrix input with a scalar result");
+        }
+    }
+    return true;
+}
+
+bool ScalarMathCoder::checkScalarOperands(bool (*aHandled)(const CG::Type* aType), const char* aWhat)
+{
+    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    auto check = [&](CG::Type* aType, const std::string& aOperand) {
+        if (CG::MatrixType::isa(aType) && mUseElementLoop == 0) {
+            return refuseCall(aOperand + " is a matrix (" + aType->name() + ") where an element is handled");
+        }
+        CG::Type* element = CG::TypeTools::stripMatrix(aType);
+        if (!(CG::NumericType::isa(element) || CG::ComplexType::isa(element)) || !aHandled(element)) {
+            return refuseCall(aOperand + " has type " + aType->name() + "; handled: " + aWhat);
+        }
+        return true;
+    };
+    for (unsigned i = 0; i < callee->numInputs(); ++i) {
+        if (!check(callee->inputType(i), "input " + std::to_string(i))) {
+            return false;
+        }
+    }
+    for (unsigned j = 0; j < callee->numOutputs(); ++j) {
+        if (!check(callee->outputType(j), "output " + std::to_string(j))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int ScalarMathCoder::lower()
 {
+    if (!checkOperands()) {
+        return 0;
+    }
     prepare();
+    if (!checkCall()) {
+        return 0;
+    }
     CG::SourceLocPropagator located(context(), mLowerFcnCallExpr);
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
-    if (CG::IntrinsicFcn* iFcn = CG::IntrinsicFcn::cast(calleeFcn)) {
-        CG_ASSERT(!iFcn->isRealizedInIR());
+    if (CG::IntrinsicFcn::isa(calleeFcn)) {
         if (CoderTools::hasTflImpl(calleeFcn) && !CoderTools::isLoweredByOZT(calleeFcn)) {
             if (mUseElementLoop == 1) {
                 CG::Region* loop = buildElementLoopCallR(calleeFcn, false);
@@ -136,11 +278,8 @@ int ScalarMathCoder::lower()
             return 0;
         }
     } else {
-        CG_ASSERT(CG::LibraryFcn::isa(calleeFcn));
         CG::LibraryFcn* library = CG::LibraryFcn::cast(calleeFcn);
-        if (library == nullptr) {
-            return 0;
-        }
+        ALG_CHECK_OR_RETURN(library != nullptr, "CG::LibraryFcn::isa(calleeFcn)", 0);
         bool keep = CoderTools::hasTflImpl(calleeFcn) && !CoderTools::isLoweredByOZT(calleeFcn);
         bool expanded = expandLibraryCallElementwise(library);
         if (keep) {
@@ -175,7 +314,8 @@ bool ScalarMathCoder::expandLibraryCallElementwise(CG::LibraryFcn* aCallee)
     if (!needsLoop) {
         return false;
     }
-    CG::Fcn* loopFcn = buildIntrinsicLoopFcn(moduleScope, aCallee);
+    FcnUnderConstruction loop(buildIntrinsicLoopFcn(moduleScope, aCallee));
+    CG::Fcn* loopFcn = loop.get();
     if (loopFcn == nullptr) {
         return false;
     }
@@ -201,39 +341,31 @@ bool ScalarMathCoder::expandLibraryCallElementwise(CG::LibraryFcn* aCallee)
     CG::cg_node_mark_for_deletion(mLowerFcnCallExpr);
     CG::Expr::swap(mLowerFcnCallExpr, loopCall);
     inlineCall(loopCall);
-    CG::cg_fcn_destroy(loopFcn);
-    return true;
+    return true;  // the loop function is destroyed with its guard
 }
 
 int ScalarMathCoder::lowerInline()
 {
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
-    CG_ASSERT_TEXT(CoderTools::getGenerateInlinedCode(calleeFcn), "getGenerateInlinedCode(calleeFcn)");
-    CG_ASSERT(!ALG::CoderTools::isLoweredByOZT(calleeFcn));
+    ALG_CHECK_OR_RETURN(CoderTools::getGenerateInlinedCode(calleeFcn), "getGenerateInlinedCode(calleeFcn)", 0);
+    ALG_CHECK_OR_RETURN(!ALG::CoderTools::isLoweredByOZT(calleeFcn), "!ALG::CoderTools::isLoweredByOZT(calleeFcn)", 0);
+    ALG_CHECK_OR_RETURN(callStatement() != nullptr, "the call is not the expression of a statement", 0);
     if (mUseElementLoop == 1) {
-        CG::Fcn* implFcn = createImplementationFcn("inlined intrinsic fcn", moduleScope);
-        CG_ASSERT(implFcn != 0);
-        if (implFcn == nullptr) {
-            return 0;
-        }
-        CG::Region* bodyR = buildElementLoopCallR(implFcn, false);
-        CG_ASSERT(bodyR != 0);
-        if (bodyR == nullptr || callStatement() == nullptr) {
-            return 0;
-        }
-        replaceStmtWithRegion(callStatement(), bodyR);
+        FcnUnderConstruction implFcn(createImplementationFcn("inlined intrinsic fcn", moduleScope));
+        ALG_CHECK_OR_RETURN(implFcn.get() != 0, "implFcn != 0", 0);
+        CG::Region* bodyR = buildElementLoopCallR(implFcn.get(), false);
+        ALG_CHECK_OR_RETURN(bodyR != 0, "bodyR != 0", 0);
         std::vector<CG::AbstractCallExpr*> calls;
         for (CG::Node* n : bodyR->nodesInOrder()) {
             if (CG::AbstractCallExpr* c = CG::AbstractCallExpr::cast(n)) {
                 calls.push_back(c);
             }
         }
-        bool hasCurrent = !calls.empty();
-        CG_ASSERT_TEXT(hasCurrent, "exprIter.hasCurrent()");
-        CG_ASSERT_TEXT(calls.size() <= 1, "!exprIter.hasCurrent()");
-        if (hasCurrent) {
-            inlineCall(calls[0]);
-        }
+        ALG_CHECK_OR_RETURN(!calls.empty(), "exprIter.hasCurrent()", 0);
+        ALG_CHECK_OR_RETURN(calls.size() == 1, "!exprIter.hasCurrent()", 0);
+        replaceStmtWithRegion(callStatement(), bodyR);
+        inlineCall(calls[0]);
+        implFcn.keep();  // it stays where it was made
         return 1;
     }
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(calleeFcn);
@@ -257,10 +389,7 @@ int ScalarMathCoder::lowerInline()
             break;
         }
     }
-    CG_ASSERT(bodyR != 0);
-    if (bodyR == nullptr || callStatement() == nullptr) {
-        return 0;
-    }
+    ALG_CHECK_OR_RETURN(bodyR != 0, "bodyR != 0", 0);
     replaceStmtWithRegion(callStatement(), bodyR);
     return 1;
 }
@@ -268,31 +397,47 @@ int ScalarMathCoder::lowerInline()
 CG::Region* ScalarMathCoder::buildInlineBodyR()
 {
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
-    CG::Array<CG::Var*> inputs(pool(), static_cast<int>(callee->numInputs()));
-    for (unsigned i = 0; i < callee->numInputs(); ++i) {
-        inputs.set(static_cast<int>(i), getInputVar(static_cast<int>(i)));
+    int numInputs = static_cast<int>(callee->numInputs());
+    int numOutputs = static_cast<int>(callee->numOutputs());
+    CG::Array<CG::Var*> inputs(pool(), numInputs);
+    CG::Array<CG::Var*> outputs(pool(), numOutputs);
+    ALG_REQUIRE_TEXT(inputs.size() == numInputs && outputs.size() == numOutputs, "out of memory");
+    for (int i = 0; i < numInputs; ++i) {
+        CG::Var* u = getInputVar(i);
+        if (u == nullptr) {
+            return nullptr;  // reported
+        }
+        inputs.set(i, u);
     }
-    CG::Array<CG::Var*> outputs(pool(), static_cast<int>(callee->numOutputs()));
-    if (callee->numOutputs() == 1) {
+    if (numOutputs == 1) {
         CG::Var* y = nullptr;
         getOutputVar(y);
+        // Only a call whose result is unused leaves its body without an output.
+        ALG_REQUIRE_TEXT(y != nullptr || isResultUnused(), "the output of the call has no variable");
         outputs.set(0, y);
     } else {
-        for (unsigned j = 0; j < callee->numOutputs(); ++j) {
-            CG::VarExpr* v = CG::VarExpr::cast(mLowerFcnCallExpr->output(j));
-            outputs.set(static_cast<int>(j), v ? v->var() : makeTempOutputVar(static_cast<int>(j)));
+        for (int j = 0; j < numOutputs; ++j) {
+            CG::VarExpr* v = CG::VarExpr::cast(mLowerFcnCallExpr->output(static_cast<unsigned>(j)));
+            CG::Var* y = v ? v->var() : makeTempOutputVar(j);
+            if (y == nullptr) {
+                return nullptr;  // reported
+            }
+            outputs.set(j, y);
         }
     }
     return buildBodyR(inputs, outputs);
 }
 
+bool ScalarMathCoder::isResultUnused() const
+{
+    CG::Stmt* root = mLowerFcnCallExpr->root();
+    return CG::ExprStmt::isa(root) && CG::ExprStmt::cast(root)->expr() == mLowerFcnCallExpr;
+}
+
 CG::Var* ScalarMathCoder::getInputVar(int aIdx)
 {
     CG::Expr* inExpr = mLowerFcnCallExpr->input(static_cast<unsigned>(aIdx));
-    CG_ASSERT(inExpr != 0);
-    if (inExpr == nullptr) {
-        return nullptr;
-    }
+    ALG_REQUIRE(inExpr != 0);
     if (CG::VarExpr::isa(inExpr) || CG::DerefExpr::isa(inExpr)) {
         CG::Var* v = CG::ExprTools::canBeFcnInput(inExpr, true);
         if (v != nullptr && v->isReadOnly()) {
@@ -300,17 +445,15 @@ CG::Var* ScalarMathCoder::getInputVar(int aIdx)
         }
     }
     CG::Expr* derefExpr = CG::ExprTools::hoistExpr(inExpr);
-    CG_ASSERT(CG::DerefExpr::isa(derefExpr));
-    CG_ASSERT(CG::VarExpr::isa(CG::DerefExpr::cast(derefExpr)->expr()));
-    CG::DerefExpr* d = CG::DerefExpr::cast(derefExpr);
-    CG::VarExpr* v = d ? CG::VarExpr::cast(d->expr()) : nullptr;
-    return v ? v->var() : nullptr;
+    ALG_REQUIRE(CG::DerefExpr::isa(derefExpr));
+    ALG_REQUIRE(CG::VarExpr::isa(CG::DerefExpr::cast(derefExpr)->expr()));
+    return CG::VarExpr::cast(CG::DerefExpr::cast(derefExpr)->expr())->var();
 }
 
 void ScalarMathCoder::getOutputVar(CG::Var*& aVar)
 {
     unsigned numOutputs = mLowerFcnCallExpr->numOutputs();
-    CG_ASSERT(numOutputs == 1);
+    ALG_CHECK_OR_RETURN(numOutputs == 1, "numOutputs == 1", );
     if (CG::AssignExpr* assign = CG::AssignExpr::cast(mLowerFcnCallExpr->parent())) {
         CG::Var* v = CG::ExprTools::canBeOnLHSOfAssignExpr(assign->lhs());
         if (v != nullptr) {
@@ -324,39 +467,35 @@ void ScalarMathCoder::getOutputVar(CG::Var*& aVar)
             }
         }
     }
-    CG::Stmt* root = mLowerFcnCallExpr->root();
-    if (CG::ExprStmt::isa(root) && CG::ExprStmt::cast(root)->expr() == mLowerFcnCallExpr) {
+    if (isResultUnused()) {
         return;
     }
     CG::Expr* derefVarExpr = CG::ExprTools::hoistExpr(mLowerFcnCallExpr);
-    CG_ASSERT(CG::DerefExpr::isa(derefVarExpr));
-    CG_ASSERT(CG::VarExpr::isa(CG::DerefExpr::cast(derefVarExpr)->expr()));
+    ALG_CHECK_OR_RETURN(CG::DerefExpr::isa(derefVarExpr), "CG::DerefExpr::isa(derefVarExpr)", );
+    ALG_CHECK_OR_RETURN(CG::VarExpr::isa(CG::DerefExpr::cast(derefVarExpr)->expr()),
+                        "CG::VarExpr::isa(CG::DerefExpr::cast(derefVarExpr)->expr())", );
     CG::Node* parent = mLowerFcnCallExpr->parent();
-    CG_ASSERT(CG::AssignExpr::isa(parent));
-    CG::AssignExpr* assign = CG::AssignExpr::cast(parent);
-    CG::VarExpr* lhs = assign ? CG::VarExpr::cast(assign->lhs()) : nullptr;
-    aVar = lhs ? lhs->var() : nullptr;
+    ALG_CHECK_OR_RETURN(CG::AssignExpr::isa(parent), "CG::AssignExpr::isa(parent)", );
+    CG::VarExpr* lhs = CG::VarExpr::cast(CG::AssignExpr::cast(parent)->lhs());
+    ALG_CHECK_OR_RETURN(lhs != nullptr, "CG::VarExpr::isa(CG::AssignExpr::cast(parent)->lhs())", );
+    aVar = lhs->var();
 }
 
 CG::Var* ScalarMathCoder::makeTempOutputVar(int aIdx)
 {
     int idx = aIdx;
     unsigned numOutputs = mLowerFcnCallExpr->numOutputs();
-    CG_ASSERT(idx >= 0);
-    CG_ASSERT(numOutputs > 1);
+    ALG_REQUIRE(idx >= 0);
+    ALG_REQUIRE(numOutputs > 1);
     CG::Expr* former = mLowerFcnCallExpr->output(static_cast<unsigned>(aIdx));
     CG::Type* callsiteType = former ? former->type() : nullptr;
-    CG_ASSERT(CG::PointerType::isa(callsiteType));
-    CG::Type* tmpVarType = CG::PointerType::isa(callsiteType) ? CG::PointerType::cast(callsiteType)->pointee() : nullptr;
+    ALG_REQUIRE(CG::PointerType::isa(callsiteType));
+    CG::Type* tmpVarType = CG::PointerType::cast(callsiteType)->pointee();
     CG::Var* fcnOutputVar = mLowerFcnCallExpr->calleeFcn()->outputVar(static_cast<unsigned>(aIdx));
-    CG_ASSERT_TEXT(tmpVarType != nullptr && fcnOutputVar != nullptr &&
-                       tmpVarType->equals(fcnOutputVar->type(), CG::Type::IGNORE_ENUMS, CG::Type::IGNORE_SCOPES,
-                                          CG::Type::IGNORE_NAMES),
-                   "tmpVarType->equals(fcnOutputVar->type(), CG::Type::IGNORE_ENUMS, CG::Type::IGNORE_SCOPES, "
-                   "CG::Type::IGNORE_NAMES)");
-    if (tmpVarType == nullptr) {
-        return nullptr;
-    }
+    ALG_REQUIRE_TEXT(fcnOutputVar != nullptr && tmpVarType->equals(fcnOutputVar->type(), CG::Type::IGNORE_ENUMS,
+                                                                   CG::Type::IGNORE_SCOPES, CG::Type::IGNORE_NAMES),
+                     "tmpVarType->equals(fcnOutputVar->type(), CG::Type::IGNORE_ENUMS, CG::Type::IGNORE_SCOPES, "
+                     "CG::Type::IGNORE_NAMES)");
     std::string name = aIdx == 0 ? std::string("y") : "y" + std::to_string(aIdx);
     CG::Var* tmp = localV(tmpVarType, name.c_str());
     CG::Stmt* after = fLastCopyBack != nullptr ? fLastCopyBack : mLowerFcnCallExpr->root();
@@ -378,10 +517,7 @@ CG::Fcn* ScalarMathCoder::buildIntrinsicLoopFcn(CG::Scope* aScope, CG::Fcn* aCal
         for (unsigned j = 0; j < mLowerFcnCallExpr->numOutputs(); ++j) {
             CG::PointerType* p = CG::PointerType::cast(mLowerFcnCallExpr->output(j)->type());
             CG::Type* t = p ? p->pointee() : nullptr;
-            CG_ASSERT(t != 0);
-            if (t == nullptr) {
-                return nullptr;
-            }
+            ALG_REQUIRE(t != 0);
             outTypes.push_back(t);
         }
     } else {
@@ -391,39 +527,42 @@ CG::Fcn* ScalarMathCoder::buildIntrinsicLoopFcn(CG::Scope* aScope, CG::Fcn* aCal
         }
         outTypes.push_back(mLowerFcnCallExpr->type());
     }
-    CG::Fcn* loopFcn = createShell(aScope, "intrinsic loop fcn", inTypes, outTypes);
-    CG::Fcn* previous = setCurrentConstructionFcn(loopFcn);
+    FcnUnderConstruction loopFcn(createShell(aScope, "intrinsic loop fcn", inTypes, outTypes));
+    ConstructionFcnSwitch building(*this, loopFcn.get());
     std::vector<CG::Expr*> outputs;
-    for (unsigned j = 0; j < loopFcn->numOutputs(); ++j) {
-        outputs.push_back(varE(loopFcn->outputVar(j)));
+    for (unsigned j = 0; j < loopFcn.get()->numOutputs(); ++j) {
+        outputs.push_back(varE(loopFcn.get()->outputVar(j)));
     }
     std::vector<CG::Expr*> inputs;
-    for (unsigned i = 0; i < loopFcn->numInputs(); ++i) {
-        inputs.push_back(derefE(loopFcn->inputVar(i)));
+    for (unsigned i = 0; i < loopFcn.get()->numInputs(); ++i) {
+        inputs.push_back(derefE(loopFcn.get()->inputVar(i)));
     }
-    CG::Expr* numel = nodeFactory().matrixNumelValExpr(derefE(loopFcn->outputVar(0)), indexT());
+    ALG_REQUIRE(loopFcn.get()->numOutputs() > 0);
+    CG::Expr* numel = nodeFactory().matrixNumelValExpr(derefE(loopFcn.get()->outputVar(0)), indexT());
     CG::Expr* upperBoundExpr = numel ? castE(numel, indexT()) : nullptr;
-    CG_ASSERT(upperBoundExpr != 0);
-    CG::Region* body = upperBoundExpr ? buildElementLoopR(aCallee, false, upperBoundExpr, outputs, inputs,
-                                                          fcn()->localScope())
-                                      : nullptr;
-    if (body != nullptr) {
-        loopFcn->cfg()->insertRegion(loopFcn->cfg()->startEdge(), body);
-        loopFcn->cfg()->makeCompact();
-    }
-    setCurrentConstructionFcn(previous);
+    ALG_REQUIRE(upperBoundExpr != 0);
+    CG::Region* body = buildElementLoopR(aCallee, false, upperBoundExpr, outputs, inputs, fcn()->localScope());
     if (body == nullptr) {
-        CG::cg_fcn_destroy(loopFcn);
         return nullptr;
     }
-    return loopFcn;
+    loopFcn.get()->cfg()->insertRegion(loopFcn.get()->cfg()->startEdge(), body);
+    loopFcn.get()->cfg()->makeCompact();
+    return loopFcn.keep();
 }
 
 CG::Region* ScalarMathCoder::buildElementLoopCallR(CG::Fcn* aFcn, bool aUseInputVars)
 {
     std::vector<CG::Expr*> inputs;
     for (unsigned i = 0; i < mLowerFcnCallExpr->numInputs(); ++i) {
-        inputs.push_back(aUseInputVars ? derefE(getInputVar(static_cast<int>(i))) : mLowerFcnCallExpr->input(i));
+        if (!aUseInputVars) {
+            inputs.push_back(mLowerFcnCallExpr->input(i));
+            continue;
+        }
+        CG::Var* u = getInputVar(static_cast<int>(i));
+        if (u == nullptr) {
+            return nullptr;  // reported
+        }
+        inputs.push_back(derefE(u));
     }
     std::vector<CG::Expr*> outputs;
     CG::Expr* bound = nullptr;
@@ -435,20 +574,14 @@ CG::Region* ScalarMathCoder::buildElementLoopCallR(CG::Fcn* aFcn, bool aUseInput
     } else {
         CG::Var* yVar = nullptr;
         getOutputVar(yVar);
-        CG_ASSERT(yVar != 0);
         // A call whose result is unused has no output to loop over.
-        if (yVar == nullptr) {
-            return nullptr;
-        }
+        ALG_REQUIRE(yVar != 0);
         outputs.push_back(varE(yVar));
         bound = derefE(yVar);
     }
     CG::Expr* numel = bound ? nodeFactory().matrixNumelValExpr(bound, indexT()) : nullptr;
     CG::Expr* upperBoundExpr = numel ? castE(numel, indexT()) : nullptr;
-    CG_ASSERT(upperBoundExpr != 0);
-    if (upperBoundExpr == nullptr) {
-        return nullptr;
-    }
+    ALG_REQUIRE(upperBoundExpr != 0);
     return buildElementLoopR(aFcn, aUseInputVars, upperBoundExpr, outputs, inputs, nullptr);
 }
 
@@ -532,9 +665,7 @@ CG::Region* ScalarMathCoder::buildElementLoopR(CG::Fcn* aFcn, bool aUseInputVars
             body->append(assignS(matrixElementRefE(copy.second, derefE(iU)), derefE(copy.first)));
         }
     }
-    CG::Region* forR = forLoopR(iU, last, body);
-    CG_ASSERT(CG::Region::isa(forR));
-    return forR;
+    return forLoopR(iU, last, body);
 }
 
 void ScalarMathCoder::copyInputReadOnlyFlags(CG::Fcn* aDstFcn)
@@ -542,10 +673,9 @@ void ScalarMathCoder::copyInputReadOnlyFlags(CG::Fcn* aDstFcn)
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
     unsigned numInputs = callee->numInputs();
     unsigned dstFcnNumInputs = aDstFcn->numInputs();
-    CG_ASSERT(numInputs == dstFcnNumInputs);
-    for (unsigned i = 0; i < numInputs && i < dstFcnNumInputs && i < mLowerFcnCallExpr->numInputs(); ++i) {
+    ALG_CHECK_OR_RETURN(numInputs == dstFcnNumInputs, "numInputs == dstFcnNumInputs", );
+    for (unsigned i = 0; i < numInputs && i < mLowerFcnCallExpr->numInputs(); ++i) {
         CG::Expr* inExpr = mLowerFcnCallExpr->input(i);
-        CG_ASSERT(inExpr != 0);
         if (!(CG::VarExpr::isa(inExpr) || CG::DerefExpr::isa(inExpr))) {
             continue;
         }

@@ -18,6 +18,42 @@
 
 namespace ALG {
 
+// A function while it is built: destroyed (which also unregisters it) on every way out, a null
+// body, a report that returns or throws, an exception, unless it is kept.
+class FcnUnderConstruction {
+public:
+    explicit FcnUnderConstruction(CG::Fcn* aFcn) : fFcn(aFcn) {}
+    ~FcnUnderConstruction();
+    FcnUnderConstruction(const FcnUnderConstruction&) = delete;
+    FcnUnderConstruction& operator=(const FcnUnderConstruction&) = delete;
+    CG::Fcn* get() const { return fFcn; }
+    CG::Fcn* keep()
+    {
+        CG::Fcn* f = fFcn;
+        fFcn = nullptr;
+        return f;
+    }
+
+private:
+    CG::Fcn* fFcn;
+};
+
+// Makes a facade build into another function until it goes out of scope.
+class ConstructionFcnSwitch {
+public:
+    ConstructionFcnSwitch(CG::SimpleConstructionFacade& aFacade, CG::Fcn* aFcn)
+        : fFacade(aFacade), fPrevious(aFacade.setCurrentConstructionFcn(aFcn))
+    {
+    }
+    ~ConstructionFcnSwitch() { fFacade.setCurrentConstructionFcn(fPrevious); }
+    ConstructionFcnSwitch(const ConstructionFcnSwitch&) = delete;
+    ConstructionFcnSwitch& operator=(const ConstructionFcnSwitch&) = delete;
+
+private:
+    CG::SimpleConstructionFacade& fFacade;
+    CG::Fcn* fPrevious;
+};
+
 class ScalarMathCoder : public MathConstructionFacade {
 public:
     // aLowering: the driver that made the coder (its services).
@@ -37,6 +73,14 @@ public:
     virtual CG::Region* buildOztBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
     virtual void prepare();
     virtual void configure();
+    // The numbers of inputs and outputs the coder's bodies take; false when they take any. A
+    // call of another arity is reported and stays unchanged before prepare runs.
+    virtual bool arity(unsigned& aInputs, unsigned& aOutputs) const;
+    // Whether the coder handles the call as it stands, decided after configure and before
+    // anything is built: math modes within their numbering and matrices only element by element
+    // with operands of one size. Reports why not; the call then stays unchanged. Coders add
+    // their own checks (the types their bodies handle) after the base's.
+    virtual bool checkCall();
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
@@ -44,6 +88,8 @@ public:
 
     CG::AbstractCallExpr* lowerFcnCallExpr() const { return mLowerFcnCallExpr; }
     CG::Var* getInputVar(int aIdx);
+    // The call is a statement of its own: its result goes nowhere.
+    bool isResultUnused() const;
     void getOutputVar(CG::Var*& aVar);
     CG::Var* makeTempOutputVar(int aIdx);
     bool getSupportNonFinites();
@@ -59,6 +105,14 @@ public:
     }
 
 protected:
+    // Reports "<callee>: <aReason>" and answers false, for checkCall.
+    bool refuseCall(const std::string& aReason);
+    // The callee's kind, the call's operands against the callee's signature and the coder's
+    // arity: what prepare and configure may rely on.
+    bool checkOperands();
+    // Every formal input and output of the callee is a scalar (numeric or complex) that
+    // aHandled accepts; the text names the first one that is not.
+    bool checkScalarOperands(bool (*aHandled)(const CG::Type* aType), const char* aWhat);
     int lowerInline();
     // A call of a lookup, interpolation or random library algorithm whose input is a matrix where
     // the callee takes an element is replaced by the inlined loop over the elements; true when it
@@ -101,6 +155,8 @@ private:
     // The last copy-back statement makeTempOutputVar inserted after the call, so that the
     // copies follow in output order.
     CG::Stmt* fLastCopyBack = nullptr;
+    // The coder was made with a module scope and math modes.
+    bool fUsable = false;
 };
 
 // Base of the coders that offer an exact algorithm (id 0) and a Newton-Raphson one (id 1).

@@ -31,6 +31,8 @@ public:
     CG::Fcn* getImplFcn(CG::Fcn* aFcn) const;
     // The utility function registered for an algorithm callee, or null.
     CG::Fcn* getReplacementFcn(CG::Fcn* aCallee) const;
+    // The lowering configuration it was made for.
+    uint32_t getLoweringConfig() const { return fLoweringConfig; }
 
 private:
     void addImpl(CG::Fcn* aFcn, CG::Fcn* iFcn);

@@ -96,6 +96,8 @@ namespace CG {
 
 void mempoolFailNthAllocation(long aN) { gFailCountdown = aN > 0 ? aN : 0; }
 
+bool mempoolFailurePending() { return gFailCountdown > 0; }
+
 ManagedCGPool::ManagedCGPool(CG_Ctx* aCtx) : fPool(cg_pool_create_(aCtx)) {}
 
 ManagedCGPool::ManagedCGPool(CG_Ctx* aCtx, MemPool* aPool) : fPool(aPool ? aPool : cg_pool_create_(aCtx)) {}

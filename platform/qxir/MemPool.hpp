@@ -29,6 +29,8 @@ namespace CG {
 // Allocations that fail on purpose: the n-th allocation from now (1 = the next one) in any
 // pool returns null; 0 turns the switch off.
 void mempoolFailNthAllocation(long aN);
+// The switch is on and its allocation has not come yet.
+bool mempoolFailurePending();
 
 // Owns a pool for its lifetime.
 class ManagedCGPool {

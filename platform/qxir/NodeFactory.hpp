@@ -70,6 +70,8 @@ public:
     // for (aIndex = 0; aIndex <= aLast; aIndex++) aBody.
     Region* forLoopRegion(Var* aIndex, Expr* aLast, Region* aBody);
 
+    TypeChecker* typeChecker() const { return fTypeChecker; }
+
 private:
     Cfg* fCfg;
     TypeChecker* fTypeChecker;

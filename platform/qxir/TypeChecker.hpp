@@ -32,6 +32,8 @@ public:
     // what indexes, shift amounts and loop bounds must be.
     static bool isIntegerLike(const Type* aType);
 
+    CG_Ctx* ctx() const { return fCtx; }
+
 private:
     CG_Ctx* fCtx;
 };

@@ -2,24 +2,12 @@
 // coders whose behaviour each test sets.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "lowering/algorithmloweringinterface.hpp"
-#include "lowering/codertable.hpp"
+#include "LoweringHarness.hpp"
 #include "qxir/Assert.hpp"
-#include "qxir/CG_Ctx.hpp"
-#include "qxir/Cfg.hpp"
-#include "qxir/FixptConstructionFacade.hpp"
-#include "qxir/Printer.hpp"
-#include "qxir/Region.hpp"
-#include "qxir/TypeChecker.hpp"
-#include "qxir/TypeFactory.hpp"
-#include "qxir/Verifier.hpp"
 
 namespace lowtest {
 
@@ -52,22 +40,13 @@ private:
     CG::MathModes fModes;
 };
 
-class LoweringFixture : public ::testing::Test {
+class LoweringFixture : public qxtest::LoweringTest {
 public:
-    LoweringFixture() : ctx(new CG_Ctx()), module(ctx->createScope("module")), checker(ctx.get()) {}
     ~LoweringFixture() override { TestCoderHook::action() = nullptr; }
 
-    CG::Type* dbl() { return ctx->types().doubleType(); }
-
-    CG::Fcn* makeFcn(const char* aName, CG::Scope* aScope = nullptr)
-    {
-        return CG::FcnBuilder(aScope ? aScope : module, aName, ctx->pool()).addInput("u", dbl()).addOutput("y", dbl()).create();
-    }
-
-    std::unique_ptr<CG::FixptConstructionFacade> facade(CG::Fcn* aFcn)
-    {
-        return std::unique_ptr<CG::FixptConstructionFacade>(new CG::FixptConstructionFacade(aFcn, &checker));
-    }
+    using LoweringTest::makeFcn;
+    // A function (u) -> y of doubles in the scope (the module when null).
+    CG::Fcn* makeFcn(const char* aName, CG::Scope* aScope = nullptr) { return makeFcn(aName, {dbl()}, {dbl()}, aScope); }
 
     // y = <intrinsic>(u); appended to the function's body. Returns the call.
     CG::AbstractCallExpr* appendIntrinsicCall(CG::Fcn* aFcn, CG::Intrinsic aIntrinsic, const CG::MathModes* aModes = nullptr)
@@ -96,10 +75,6 @@ public:
         r->append(nodes.commentStmt(aText));
         aCall->cfg()->replaceStmtWithRegion(stmt, r);
     }
-
-    std::unique_ptr<CG_Ctx> ctx;
-    CG::Scope* module;
-    CG::CoreDomainTypeChecker checker;
 };
 
 }  // namespace lowtest

@@ -195,15 +195,17 @@ TEST_F(DriverTest, FactoriesLeaveIdentitiesWithoutCoderUnchanged)
     }
 }
 
-TEST_F(DriverTest, AFailedCoderAllocationLeavesTheCallUnchanged)
+TEST_F(DriverTest, AFailedCoderAllocationIsReportedAndLeavesTheCallUnchanged)
 {
     CG::Fcn* f = makeFcn("f");
     AbstractCallExpr* call = appendIntrinsicCall(f, CG::INTRINSIC_SQRT);
     recordAndReplace();
     auto d = driver();
+    CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
     CG::mempoolFailNthAllocation(1);
     EXPECT_EQ(d->lowerIntrinsicCall(f, call), 0);
     CG::mempoolFailNthAllocation(0);
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"out of memory"});
     EXPECT_TRUE(handed.empty());
     EXPECT_TRUE(call->isAttached());
 }
@@ -236,7 +238,8 @@ TEST_F(DriverTest, ASecondDifferentImplementationOfALibraryFunctionIsReported)
     EXPECT_TRUE(recorder.texts().empty());
     d->setLibraryFcnImpl(callee, two);
     EXPECT_EQ(recorder.texts(), std::vector<std::string>{"An implementation for this library function is already present"});
-    EXPECT_EQ(d->getLibraryFcnImpl(callee), two);
+    // The one recorded first stays: the calls already lowered use it.
+    EXPECT_EQ(d->getLibraryFcnImpl(callee), one);
 }
 
 TEST_F(DriverTest, TheTypeCheckerIsSetOnlyWhileAFunctionIsLowered)

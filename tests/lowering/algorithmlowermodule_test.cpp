@@ -33,6 +33,15 @@ void recordDriver(CG::Scope*, CG::Scope*, const char*, uint32_t aConfig, bool aU
 
 const ALG::LoweringSteps recording{&recordTranslate, &recordFacade, &recordDriver};
 
+using qxtest::EntryFlags;
+
+void lowerWith(const ALG::LoweringSteps& aSteps, CG::Scope* aModule, CG::Scope* aUtilities, const char* aPrefix,
+               const EntryFlags& aFlags)
+{
+    ALG::algorithmLowerModuleWith(aSteps, aModule, aUtilities, aPrefix, aFlags.lower4BXVQ, aFlags.useUtilityScope,
+                                  aFlags.lowerLibraryFcns, aFlags.lower4PLC, aFlags.runDriver, nullptr);
+}
+
 class EntryPointTest : public lowtest::LoweringFixture {
 protected:
     ~EntryPointTest() override
@@ -46,23 +55,24 @@ TEST_F(EntryPointTest, FlagsChooseTheStepsOfEachOfThreePasses)
 {
     struct Case {
         const char* name;
-        bool bxvq, useUtility, lowerLibrary, plc, runDriver;
+        EntryFlags flags;
         std::vector<std::string> pass;  // the steps of one pass
     };
+    const EntryFlags none = EntryFlags::cleared();
     std::vector<Case> cases = {
-        {"all clear", false, false, false, false, false, {}},
-        {"driver only", false, true, false, false, true, {"driver 0 10"}},
-        {"library lowering, configuration 0", false, true, true, false, false, {"translate 0", "facade 0110"}},
-        {"design verification", true, false, true, false, true, {"translate 1", "facade 1010", "driver 1 01"}},
-        {"PLC", false, false, true, true, true, {"translate 2", "facade 0011", "driver 2 01"}},
-        {"both configurations: design verification wins", true, true, true, true, true,
+        {"all clear", none, {}},
+        {"driver only", none.withUtilityScope().withDriver(), {"driver 0 10"}},
+        {"library lowering, configuration 0", none.withUtilityScope().withLibraryLowering(), {"translate 0", "facade 0110"}},
+        {"design verification", none.designVerification().withLibraryLowering().withDriver(),
+         {"translate 1", "facade 1010", "driver 1 01"}},
+        {"PLC", none.withLibraryLowering().plc().withDriver(), {"translate 2", "facade 0011", "driver 2 01"}},
+        {"both configurations: design verification wins", EntryFlags().designVerification().plc(),
          {"translate 1", "facade 1111", "driver 1 11"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stepLog().clear();
-        ALG::algorithmLowerModuleWith(recording, module, module, "p_", c.bxvq, c.useUtility, c.lowerLibrary, c.plc,
-                                      c.runDriver, nullptr);
+        lowerWith(recording, module, module, "p_", c.flags);
         std::vector<std::string> expected;
         for (unsigned pass = 0; pass < ALG::NUM_LOWERING_PASSES; ++pass) {
             expected.insert(expected.end(), c.pass.begin(), c.pass.end());
@@ -77,9 +87,10 @@ TEST_F(EntryPointTest, ANullModuleScopeChangesNothingButIsProfiled)
     CG::Prof::ALL_PROFILES.setEnabled(true);
     CG::Prof::clearRecords();
     stepLog().clear();
-    ALG::algorithmLowerModuleWith(recording, nullptr, module, nullptr, true, true, true, true, true, nullptr);
+    const EntryFlags all = EntryFlags().designVerification().plc();
+    lowerWith(recording, nullptr, module, nullptr, all);
     EXPECT_TRUE(stepLog().empty());
-    ALG::AlgorithmLowerModule(nullptr, module, nullptr, true, true, true, true, true, nullptr);
+    qxtest::lowerModule(nullptr, module, all);
     ALG::CoderAuthoringLowering(nullptr, nullptr, nullptr, false, nullptr, nullptr);
     std::vector<std::string> names;
     for (const CG::Prof::Record& r : CG::Prof::records()) {
@@ -97,8 +108,7 @@ TEST_F(EntryPointTest, AnExceptionFromAStepStillClosesTheProfileRecord)
     throwing.driver = [](CG::Scope*, CG::Scope*, const char*, uint32_t, bool, bool, SCM::SharedUtilityInterface*) {
         CG::QXIR_Exception::throwBasic("Fail-fast: Map modified for MapIterator");
     };
-    EXPECT_THROW(ALG::algorithmLowerModuleWith(throwing, module, module, nullptr, false, true, false, false, true, nullptr),
-                 CG::QXIR_Exception);
+    EXPECT_THROW(lowerWith(throwing, module, module, nullptr, EntryFlags().withoutLibraryLowering()), CG::QXIR_Exception);
     ASSERT_EQ(CG::Prof::records().size(), 2u);
     EXPECT_EQ(CG::Prof::records()[1].event, CG::Prof::Record::STOP);
 }
@@ -107,16 +117,16 @@ TEST_F(EntryPointTest, TheRealStepsVisitEveryFunctionWithABodyOncePerStep)
 {
     struct Case {
         const char* name;
-        bool bxvq, lowerLibrary, plc, runDriver;
+        EntryFlags flags;
         unsigned compactions;  // of a function whose call no coder lowers
     };
     // The target implements sqrt, so the call stays.
     ctx->intrinsicDefaults(CG::INTRINSIC_SQRT).hasTflImpl = true;
     std::vector<Case> cases = {
-        {"driver only", false, false, false, true, 3},
-        {"library steps in configuration 0", false, true, false, false, 3},
-        {"library steps and driver in configuration 2", false, true, true, true, 9},
-        {"nothing", false, false, false, false, 0},
+        {"driver only", EntryFlags().withoutLibraryLowering(), 3},
+        {"library steps in configuration 0", EntryFlags().withoutDriver(), 3},
+        {"library steps and driver in configuration 2", EntryFlags().plc(), 9},
+        {"nothing", EntryFlags().withoutLibraryLowering().withoutDriver(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +134,7 @@ TEST_F(EntryPointTest, TheRealStepsVisitEveryFunctionWithABodyOncePerStep)
         CG::Fcn* f = makeFcn("f", scope);
         CG::AbstractCallExpr* call = appendIntrinsicCall(f, CG::INTRINSIC_SQRT);
         CG::FcnBuilder(scope, "declared", ctx->pool()).addInput("u", dbl()).setNoBody().create();
-        ALG::AlgorithmLowerModule(scope, scope, "p_", c.bxvq, true, c.lowerLibrary, c.plc, c.runDriver, nullptr);
+        qxtest::lowerModule(scope, scope, c.flags, "p_");
         EXPECT_EQ(f->cfg()->compactCount(), c.compactions);
         EXPECT_TRUE(call->isAttached());
         EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(scope)), "");

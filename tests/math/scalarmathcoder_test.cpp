@@ -3,23 +3,12 @@
 // the call-site helpers; the names; and the checks it reports.
 #include "math/scalarmathcoder.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 
-#include "lowering/algorithmloweringinterface.hpp"
-#include "lowering/codertable.hpp"
+#include "LoweringHarness.hpp"
 #include "oztinterface/coderinterface.hpp"
 #include "qxir/Assert.hpp"
-#include "qxir/CG_Ctx.hpp"
-#include "qxir/Cfg.hpp"
-#include "qxir/Interpreter.hpp"
-#include "qxir/Printer.hpp"
-#include "qxir/Region.hpp"
-#include "qxir/TypeChecker.hpp"
-#include "qxir/TypeFactory.hpp"
-#include "qxir/Verifier.hpp"
 #include "services/SharedUtilityInterface.hpp"
 
 namespace {
@@ -42,6 +31,19 @@ public:
             return basicBlockR();
         }
         return basicBlockR(assignS(y, addE(derefE(aIn.get(0)), numericConstE(y->type(), 1), y->type())));
+    }
+};
+
+// Gives up with a report while its body is half built.
+class ReportingCoder : public ALG::ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    Region* buildBodyR(Array<Var*>& aIn, Array<Var*>&) override
+    {
+        Var* t = localV(aIn.get(0)->type(), "t");
+        Region* r = basicBlockR(assignS(t, derefE(aIn.get(0))));
+        ALG_REQUIRE_TEXT(r == nullptr, "the body gives up");
+        return r;
     }
 };
 
@@ -110,7 +112,7 @@ struct Seen {
 
 class ModeCoder : public IncrementCoder {
 public:
-    ModeCoder(AlgorithmLoweringInterface* aL, CG::Fcn* aF, AbstractCallExpr* aC, const CG::MathModes* aM)
+    ModeCoder(ALG::CoderServices* aL, CG::Fcn* aF, AbstractCallExpr* aC, const CG::MathModes* aM)
         : IncrementCoder(aL, aF, aC, aM)
     {
         Seen::modes() = getMathModes();
@@ -120,40 +122,38 @@ public:
     }
 };
 
-class CoderBaseTest : public ::testing::Test {
+// The library algorithms whose calls on matrices the coder base expands element by element.
+std::vector<CG::AlgorithmIntrinsic> elementwiseAlgorithms()
+{
+    return {CG::LOOKUP_1D, CG::LOOKUP_2D, CG::LOOKUP_3D, CG::LOOKUP_4D,  CG::LOOKUP_5D,       CG::LOOKUP_ND,
+            CG::PRELOOKUP_FCN, CG::INTERP_1D, CG::INTERP_2D, CG::INTERP_3D, CG::INTERP_4D, CG::INTERP_5D,
+            CG::INTERP_ND, CG::LOOKUPND_DIRECT, CG::NRANDOM, CG::URANDOM};
+}
+
+class CoderBaseTest : public qxtest::LoweringTest {
 protected:
     CoderBaseTest()
     {
         coders.setIntrinsicCoder(CG::INTRINSIC_EXP, &ALG::runCoder<IncrementCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_LOG, &ALG::runCoder<RefusingCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_LOG10, &ALG::runCoder<ReportingCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_SIN, &ALG::runCoder<ElementLoopCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_COS, &ALG::runCoder<KindCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_SINCOS, &ALG::runCoder<ThreeOutputCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_TAN, &ALG::runCoder<ModeCoder>);
         coders.setLibraryCoder(CG::RECIPROCAL, &ALG::runCoder<NRTestCoder>);
-        for (int id : {27, 28, 29, 30, 31, 32, 15, 18, 19, 20, 21, 22, 23, 34, 77, 78}) {
+        for (CG::AlgorithmIntrinsic id : elementwiseAlgorithms()) {
             coders.setLibraryCoder(id, &ALG::runCoder<RefusingCoder>);
         }
         coders.setLibraryCoder(CG::MAGSQUARED, &ALG::runCoder<IncrementCoder>);
     }
 
-    CG::TypeFactory& t() { return ctx.types(); }
-    Type* s16() { return t().fixptType(true, 16, 1.0, -4, 0.0); }
-
-    CG::Fcn* makeFcn(const char* aName, Type* aIn, Type* aOut)
-    {
-        return CG::FcnBuilder(module, aName, ctx.pool()).addInput("u", aIn).addOutput("y", aOut).create();
-    }
-
-    std::unique_ptr<CG::FixptConstructionFacade> facade(CG::Fcn* aFcn)
-    {
-        return std::unique_ptr<CG::FixptConstructionFacade>(new CG::FixptConstructionFacade(aFcn, &checker));
-    }
+    Type* s16() { return fix(true, 16, 4); }
 
     // y = <intrinsic>(u) in a new function of the module; the callee's inline request as given.
     AbstractCallExpr* callIn(CG::Fcn* aFcn, CG::Intrinsic aIntrinsic, bool aInline, CG::Expr* aInput = nullptr)
     {
-        ctx.intrinsicDefaults(aIntrinsic).generateInlinedCode = aInline;
+        ctx->intrinsicDefaults(aIntrinsic).generateInlinedCode = aInline;
         auto f = facade(aFcn);
         CG::Expr* in = aInput ? aInput : f->derefE(aFcn->inputVar(0));
         AbstractCallExpr* call = f->getIntrinsicFcnCall(aIntrinsic, in->type(), aFcn->outputType(0), in, nullptr);
@@ -163,31 +163,21 @@ protected:
 
     std::unique_ptr<AlgorithmLoweringInterface> driver(bool aShared = true, SCM::SharedUtilityInterface* aScm = nullptr)
     {
-        return std::unique_ptr<AlgorithmLoweringInterface>(
-            new AlgorithmLoweringInterface(module, utilities, "p_", 0, aShared, true, aScm, &coders));
-    }
-
-    std::string verifyAll()
-    {
-        return CG::Verifier::report(CG::Verifier::verify(module)) + CG::Verifier::report(CG::Verifier::verify(utilities));
+        return LoweringTest::driver(&coders, aShared, aScm);
     }
 
     double run(CG::Fcn* aFcn, double aInput)
     {
-        CG::Interpreter interp(&ctx);
-        return interp.run(aFcn, {interp.make(aFcn->inputType(0), aInput)})[0].toDouble();
+        CG::Interpreter fresh(ctx.get());
+        return fresh.run(aFcn, {fresh.make(aFcn->inputType(0), aInput)})[0].toDouble();
     }
 
-    CG_Ctx ctx;
-    CG::Scope* module = ctx.createScope("module");
-    CG::Scope* utilities = ctx.createScope("utilities");
-    CG::CoreDomainTypeChecker checker{&ctx};
     ALG::CoderTable coders;
 };
 
 TEST_F(CoderBaseTest, ACallIsReplacedByACallOfASharedUtilityFunction)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
     AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
     EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 1);
     f->cfg()->makeCompact();
@@ -205,8 +195,8 @@ TEST_F(CoderBaseTest, ACallIsReplacedByACallOfASharedUtilityFunction)
 
 TEST_F(CoderBaseTest, AUtilityFunctionIsFoundAgainByALaterCallAndALaterPass)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
-    CG::Fcn* g = makeFcn("g", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+    CG::Fcn* g = makeFcn("g", {s16()}, {s16()});
     callIn(f, CG::INTRINSIC_EXP, false);
     callIn(g, CG::INTRINSIC_EXP, false);
     SCM::RecordingSharedUtilityInterface scm;
@@ -216,7 +206,7 @@ TEST_F(CoderBaseTest, AUtilityFunctionIsFoundAgainByALaterCallAndALaterPass)
     ASSERT_EQ(scm.registrations().size(), 2u);
     EXPECT_EQ(scm.registrations()[0].identity, "ScalarMathrt_exps16En4_floor");
     EXPECT_EQ(scm.registrations()[0].data, "rt_exps16En4_floor");
-    CG::Fcn* h = makeFcn("h", s16(), s16());
+    CG::Fcn* h = makeFcn("h", {s16()}, {s16()});
     callIn(h, CG::INTRINSIC_EXP, false);
     driver()->run();
     EXPECT_EQ(utilities->numSymbols(), 1u);
@@ -226,7 +216,7 @@ TEST_F(CoderBaseTest, AUtilityFunctionIsFoundAgainByALaterCallAndALaterPass)
 
 TEST_F(CoderBaseTest, TheSharedUtilityInterfaceNamesTheFunction)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
     AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
     SCM::RecordingSharedUtilityInterface scm;
     scm.answer("ScalarMathrt_exps16En4_floor", "common_exp");
@@ -237,14 +227,14 @@ TEST_F(CoderBaseTest, TheSharedUtilityInterfaceNamesTheFunction)
 
 TEST_F(CoderBaseTest, WithoutSharingTheFunctionGoesIntoTheModuleAndLibraryCalleesAreCached)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
-    CG::Fcn* g = makeFcn("g", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+    CG::Fcn* g = makeFcn("g", {s16()}, {s16()});
     for (CG::Fcn* fcn : {f, g}) {
         auto fb = facade(fcn);
         AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::MAGSQUARED, {s16()}, {s16()}, {fb->derefE(fcn->inputVar(0))}, nullptr);
         fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(fcn->outputVar(0), call)));
     }
-    ctx.algorithmDefaults(CG::MAGSQUARED).generateInlinedCode = false;
+    ctx->algorithmDefaults(CG::MAGSQUARED).generateInlinedCode = false;
     // The defaults apply to callees made from now on; these were made already.
     for (CG::Fcn* fcn : {f, g}) {
         for (CG::Node* n = fcn->cfg()->firstNode(); n; n = n->nextNode()) {
@@ -265,7 +255,7 @@ TEST_F(CoderBaseTest, WithoutSharingTheFunctionGoesIntoTheModuleAndLibraryCallee
 
 TEST_F(CoderBaseTest, AFunctionWhoseBodyFailsIsDestroyedAndTheCallStays)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
     AbstractCallExpr* call = callIn(f, CG::INTRINSIC_LOG, false);
     auto d = driver();
     EXPECT_EQ(d->lowerIntrinsicCall(f, call), 0);
@@ -276,16 +266,35 @@ TEST_F(CoderBaseTest, AFunctionWhoseBodyFailsIsDestroyedAndTheCallStays)
     EXPECT_EQ(verifyAll(), "");
 }
 
+TEST_F(CoderBaseTest, AReportWhileABodyIsBuiltLeavesNoFunctionBehindInBothHandlerModes)
+{
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+    callIn(f, CG::INTRINSIC_LOG10, false);
+    std::string before = CG::Printer::print(module);
+    for (auto mode : {CG::AssertionRecorder::RECORD_AND_THROW, CG::AssertionRecorder::RECORD_AND_RETURN}) {
+        CG::AssertionRecorder recorder(mode);
+        try {
+            driver()->run();
+        } catch (const CG::AssertionFailure&) {
+            EXPECT_EQ(mode, CG::AssertionRecorder::RECORD_AND_THROW);
+        }
+        EXPECT_EQ(recorder.texts().front(), "the body gives up");
+        EXPECT_EQ(utilities->numSymbols(), 0u);
+        EXPECT_EQ(CG::Printer::print(module), before);
+        EXPECT_EQ(verifyAll(), "");
+    }
+}
+
 TEST_F(CoderBaseTest, ACallKeptForTheTargetLibraryIsUnchangedOrLoopedOverItsElements)
 {
-    ctx.intrinsicDefaults(CG::INTRINSIC_SIN).hasTflImpl = true;
-    CG::Fcn* scalar = makeFcn("scalar", s16(), s16());
+    ctx->intrinsicDefaults(CG::INTRINSIC_SIN).hasTflImpl = true;
+    CG::Fcn* scalar = makeFcn("scalar", {s16()}, {s16()});
     AbstractCallExpr* kept = callIn(scalar, CG::INTRINSIC_SIN, true);
     EXPECT_EQ(driver()->lowerIntrinsicCall(scalar, kept), 0);
     EXPECT_TRUE(kept->isAttached());
 
     Type* m = t().staticMatrixType(t().doubleType(), {3});
-    CG::Fcn* vec = makeFcn("vec", m, m);
+    CG::Fcn* vec = makeFcn("vec", {m}, {m});
     auto fb = facade(vec);
     CG::IntrinsicFcn* sinCallee = CG::IntrinsicFcn::cast(
         fb->getIntrinsicFcnCall(CG::INTRINSIC_SIN, t().doubleType(), t().doubleType(), fb->numericConstE(t().doubleType(), 0), nullptr)
@@ -298,7 +307,7 @@ TEST_F(CoderBaseTest, ACallKeptForTheTargetLibraryIsUnchangedOrLoopedOverItsElem
                                        "    for (iU = 0; iU <= (int32)3 - 1; iU++) {\n"
                                        "        y[iU] = sin(u[iU]);\n    }\n}\n");
     EXPECT_EQ(verifyAll(), "");
-    CG::Interpreter interp(&ctx);
+    CG::Interpreter interp(ctx.get());
     std::vector<CG::Value> out = interp.run(vec, {interp.makeMatrix(m, {0, 1, 2})});
     EXPECT_DOUBLE_EQ(out[0].elements()[2].toDouble(), std::sin(2.0));
 }
@@ -307,13 +316,13 @@ TEST_F(CoderBaseTest, LibraryCallsOnMatricesAreExpandedElementByElement)
 {
     Type* d = t().doubleType();
     Type* m = t().staticMatrixType(d, {2});
-    for (int id : {27, 28, 29, 30, 31, 32, 15, 18, 19, 20, 21, 22, 23, 34, 77, 78}) {
+    for (CG::AlgorithmIntrinsic id : elementwiseAlgorithms()) {
         SCOPED_TRACE(id);
         for (bool keptForTarget : {false, true}) {
-            CG::Fcn* f = makeFcn("f", m, m);
+            CG::Fcn* f = makeFcn("f", {m}, {m});
             auto fb = facade(f);
             CG::AlgorithmFcnInfo info(d, 0, 0, 0);
-            AbstractCallExpr* scalarCall = fb->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(id), {d}, {d},
+            AbstractCallExpr* scalarCall = fb->getIntrinsicFcnCall(id, {d}, {d},
                                                                    {fb->numericConstE(d, 0)}, nullptr, &info);
             CG::LibraryFcn* callee = CG::LibraryFcn::cast(scalarCall->calleeFcn());
             callee->attributes().hasTflImpl = keptForTarget;
@@ -327,7 +336,7 @@ TEST_F(CoderBaseTest, LibraryCallsOnMatricesAreExpandedElementByElement)
             f->cfg()->makeCompact();
             EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(f)), "");
             if (keptForTarget) {
-                CG::Interpreter interp(&ctx);
+                CG::Interpreter interp(ctx.get());
                 interp.registerHostFunction(callee->name(), [](CG::Interpreter& aIn, const CG::Fcn* aCallee,
                                                                 const std::vector<CG::Value>& aInputs) {
                     return std::vector<CG::Value>{aIn.make(aCallee->outputType(0), 2 * aInputs[0].toDouble())};
@@ -357,10 +366,10 @@ TEST_F(CoderBaseTest, InlineBodiesAreChosenByTheFunctionKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CG::Fcn* f = makeFcn("f", s16(), s16());
+        CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
         AbstractCallExpr* call = callIn(f, c.intrinsic, true);
         CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0, c.kind);
-        CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(c.withRecord ? ctx.copyRecord(info) : nullptr);
+        CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(c.withRecord ? ctx->copyRecord(info) : nullptr);
         EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), c.result);
         f->cfg()->makeCompact();
         EXPECT_EQ(utilities->numSymbols(), 0u);
@@ -372,10 +381,10 @@ TEST_F(CoderBaseTest, InlineBodiesAreChosenByTheFunctionKind)
 
 TEST_F(CoderBaseTest, AKindOneCallOfACoderWithoutKindOneBodyStaysAndIsReported)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
     AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, true);
     CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0, 1);
-    CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(ctx.copyRecord(info));
+    CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(ctx->copyRecord(info));
     CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
     EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
     EXPECT_EQ(recorder.texts(), std::vector<std::string>{"bodyR != 0"});
@@ -396,7 +405,7 @@ TEST_F(CoderBaseTest, TheCoderWorksWithTheCalleesModesAndPortableWrapForWrap)
          "rt_tans16En4_converge_sat"},
     };
     for (const Case& c : cases) {
-        CG::Fcn* f = makeFcn("f", s16(), s16());
+        CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
         CG::MathModes callModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_NEAREST);
         auto fb = facade(f);
         AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_TAN, s16(), s16(), fb->derefE(f->inputVar(0)), &callModes);
@@ -411,7 +420,7 @@ TEST_F(CoderBaseTest, TheCoderWorksWithTheCalleesModesAndPortableWrapForWrap)
 
 TEST_F(CoderBaseTest, ReadOnlyInputsAreUsedAsTheyAreOthersAreHoisted)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
     auto fb = facade(f);
     Var* local = fb->localV(s16(), "w");
     fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(local, fb->derefE(f->inputVar(0)))));
@@ -428,9 +437,9 @@ TEST_F(CoderBaseTest, ReadOnlyInputsAreUsedAsTheyAreOthersAreHoisted)
 
 TEST_F(CoderBaseTest, OutputsComeFromTheAssignmentAHoistOrNowhere)
 {
-    CG::Fcn* f = makeFcn("f", s16(), s16());
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
     auto fb = facade(f);
-    ctx.intrinsicDefaults(CG::INTRINSIC_EXP).generateInlinedCode = true;
+    ctx->intrinsicDefaults(CG::INTRINSIC_EXP).generateInlinedCode = true;
     AbstractCallExpr* nested = fb->getIntrinsicFcnCall(CG::INTRINSIC_EXP, s16(), s16(), fb->derefE(f->inputVar(0)), nullptr);
     AbstractCallExpr* bare = fb->getIntrinsicFcnCall(CG::INTRINSIC_EXP, s16(), s16(), fb->derefE(f->inputVar(0)), nullptr);
     fb->insertRegionAtEnd(fb->basicBlockR(
@@ -446,9 +455,9 @@ TEST_F(CoderBaseTest, OutputsComeFromTheAssignmentAHoistOrNowhere)
 TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesInOrder)
 {
     Type* m = t().staticMatrixType(s16(), {3});
-    CG::Fcn* f = CG::FcnBuilder(module, "f", ctx.pool()).addInput("u", s16()).addOutput("y", m).create();
+    CG::Fcn* f = makeFcn("f", {s16()}, {m});
     auto fb = facade(f);
-    ctx.intrinsicDefaults(CG::INTRINSIC_SINCOS).generateInlinedCode = true;
+    ctx->intrinsicDefaults(CG::INTRINSIC_SINCOS).generateInlinedCode = true;
     std::vector<Var*> outs{fb->localV(s16(), "a"), fb->localV(s16(), "b"), fb->localV(s16(), "c")};
     AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_SINCOS, {s16()}, {s16(), s16(), s16()},
                                                      {fb->derefE(f->inputVar(0))}, nullptr, nullptr, &outs);
@@ -464,14 +473,14 @@ TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesI
               "    y2 = u + fixpt<s,16,-4>(2.0);\n"
               "    y[0] = y_1;\n    y[1] = y1;\n    y[2] = y2;\n}\n");
     EXPECT_EQ(verifyAll(), "");
-    CG::Interpreter interp(&ctx);
+    CG::Interpreter interp(ctx.get());
     EXPECT_EQ(interp.run(f, {interp.make(s16(), 1)})[0].toString(), "[1, 2, 3]");
 }
 
 TEST_F(CoderBaseTest, NewtonRaphsonNamesCarryTheIterationCount)
 {
     for (uint32_t algorithm : {0u, 1u}) {
-        CG::Fcn* f = makeFcn("f", s16(), s16());
+        CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
         auto fb = facade(f);
         CG::AlgorithmFcnInfo info(s16(), algorithm, 3, 0);
         AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::RECIPROCAL, {s16()}, {s16()}, {fb->derefE(f->inputVar(0))},
@@ -487,9 +496,9 @@ TEST_F(CoderBaseTest, NewtonRaphsonNamesCarryTheIterationCount)
 
 TEST_F(CoderBaseTest, AScriptedCalleeGetsABodyThatCallsItsInternalFunctionAndIsQueued)
 {
-    ctx.intrinsicDefaults(CG::INTRINSIC_EXP).loweredByOZT = true;
-    ctx.intrinsicDefaults(CG::INTRINSIC_EXP).scriptPath = "/impl/dir/exp_impl";
-    CG::Fcn* f = makeFcn("f", s16(), s16());
+    ctx->intrinsicDefaults(CG::INTRINSIC_EXP).loweredByOZT = true;
+    ctx->intrinsicDefaults(CG::INTRINSIC_EXP).scriptPath = "/impl/dir/exp_impl";
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
     AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
     auto d = driver();
     EXPECT_EQ(d->lowerIntrinsicCall(f, call), 0);
@@ -521,15 +530,15 @@ TEST_F(CoderBaseTest, ChecksTheBaseReports)
     std::vector<Case> cases = {
         {"ScalarMathCoder needs the mathModes",
          [&] {
-             CG::Fcn* f = makeFcn("f", s16(), s16());
+             CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
              AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
              auto d = driver();
              IncrementCoder coder(d.get(), f, call, nullptr);
          }},
         {"CG::LibraryFcn::isa(calleeFcn)",
          [&] {
-             CG::Fcn* plain = makeFcn("plain", s16(), s16());
-             CG::Fcn* f = makeFcn("f", s16(), s16());
+             CG::Fcn* plain = makeFcn("plain", {s16()}, {s16()});
+             CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
              auto fb = facade(f);
              auto* call = AbstractCallExpr::cast(fb->callE(plain, {fb->derefE(f->inputVar(0))}));
              fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(f->outputVar(0), call)));
@@ -540,7 +549,7 @@ TEST_F(CoderBaseTest, ChecksTheBaseReports)
          }},
         {"numOutputs == 1",
          [&] {
-             CG::Fcn* f = makeFcn("f", s16(), s16());
+             CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
              auto fb = facade(f);
              std::vector<Var*> outs{fb->localV(s16()), fb->localV(s16()), fb->localV(s16())};
              AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_SINCOS, {s16()}, {s16(), s16(), s16()},
@@ -558,6 +567,64 @@ TEST_F(CoderBaseTest, ChecksTheBaseReports)
         c.provoke();
         ASSERT_FALSE(recorder.texts().empty()) << c.text;
         EXPECT_EQ(recorder.texts()[0], c.text);
+    }
+}
+
+TEST_F(CoderBaseTest, ACoderRunsOnServicesOfItsOwnWithoutADriver)
+{
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, false);
+    qxtest::TestServices services(module, utilities);
+    CG::MathModes modes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
+    IncrementCoder coder(&services, f, call, &modes);
+    EXPECT_EQ(coder.lower(), 1);
+    f->cfg()->makeCompact();
+    ASSERT_EQ(utilities->numSymbols(), 1u);
+    EXPECT_STREQ(utilities->symbol(0)->name(), "rt_exps16En4_floor");
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(run(f, 0.75), 1.75);
+}
+
+// A function already in the utility scope under the name a call would get, but of another
+// signature, is never called: the call gets a function of its own under the next free name.
+TEST_F(CoderBaseTest, AFunctionOfTheNameButAnotherSignatureIsNotReused)
+{
+    Type* u8En4 = fix(false, 8, 4);
+    // The impostor takes a double and returns 0.
+    CG::Fcn* impostor = makeFcn("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor", {dbl()}, {dbl()}, utilities);
+    facade(impostor)->insertRegionAtEnd(
+        facade(impostor)->basicBlockR(facade(impostor)->assignS(impostor->outputVar(0), facade(impostor)->numericConstE(dbl(), 0))));
+    makeFcn("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor_1", {integer(8)}, {integer(8)}, utilities);
+    ctx->intrinsicDefaults(CG::INTRINSIC_ABS).hasTflImpl = true;
+    CG::Fcn* f = callFcn("f", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {u8En4}, u8En4);
+    CG::Fcn* g = callFcn("g", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {u8En4}, u8En4);
+    lower();
+    EXPECT_EQ(verifyAll(), "");
+    ASSERT_NE(utilities->findByName("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor_2"), nullptr);
+    EXPECT_EQ(utilities->numSymbols(), 3u);
+    for (CG::Fcn* fcn : {f, g}) {
+        EXPECT_EQ(onlyCall(fcn)->calleeFcn()->name(), std::string("rt_sqrt_Uu8En4_Yu8En4_Iu16En8_floor_2"));
+        EXPECT_EQ(run(fcn, 6.25), 2.5);
+    }
+}
+
+// Slopes that differ past the six decimals of the type codes give one name and two functions.
+TEST_F(CoderBaseTest, TypesWhoseNamesCollideGetFunctionsOfTheirOwn)
+{
+    Type* a = t().fixptType(false, 16, 1.0000001, -8, 0.0);
+    Type* b = t().fixptType(false, 16, 1.0000002, -8, 0.0);
+    ctx->intrinsicDefaults(CG::INTRINSIC_ABS).hasTflImpl = true;
+    CG::Fcn* fa = callFcn("fa", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {a}, dbl());
+    CG::Fcn* fb = callFcn("fb", qxtest::Callee::intrinsic(CG::INTRINSIC_SQRT).inlined(false), {b}, dbl());
+    lower();
+    EXPECT_EQ(verifyAll(), "");
+    std::string nameA = onlyCall(fa)->calleeFcn()->name();
+    std::string nameB = onlyCall(fb)->calleeFcn()->name();
+    EXPECT_EQ(nameB, nameA + "_1");
+    CG::Interpreter interp(ctx.get());
+    for (CG::Fcn* fcn : {fa, fb}) {
+        CG::Value u = interp.makeStored(fcn->inputType(0), 1000);
+        EXPECT_EQ(interp.run(fcn, {u})[0].toDouble(), std::sqrt(u.toDouble())) << fcn->name();
     }
 }
 

@@ -161,7 +161,9 @@ TEST(AlgorithmTflInfoTest, CopiesComeFromThePoolAndGiveEverythingBack)
         AlgorithmTflInfo* copy = c.record->getCopy(pool);
         ASSERT_NE(copy, nullptr) << c.name;
         EXPECT_EQ(mempool_live_bytes(pool), c.size) << c.name;
-        EXPECT_EQ(typeid(*copy), typeid(*c.record)) << c.name;
+        const AlgorithmTflInfo& copied = *copy;
+        const AlgorithmTflInfo& original = *c.record;
+        EXPECT_EQ(typeid(copied), typeid(original)) << c.name;
         EXPECT_TRUE(*copy == *c.record) << c.name;
         // The copy is independent of the original.
         const int rounding = c.record->getRoundingMode();
