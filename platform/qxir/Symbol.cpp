@@ -39,6 +39,11 @@ double MatrixConst::matrixElementDoubleValue(size_t aIndex) const
     return aIndex < fReal.size() ? ConstTools::scalarToDouble(element, fReal[aIndex]) : 0.0;
 }
 
+namespace {
+// Small scopes (a function's parameters and locals) are searched; larger ones keep counts.
+constexpr size_t NAMES_COUNTED_FROM = 32;
+}  // namespace
+
 Scope::Scope(CG_Ctx* aCtx, Scope* aParent, const char* aName, MemPool* aPool, Fcn* aOwner)
     : fCtx(aCtx), fParent(aParent), fName(aName), fPool(aPool), fOwner(aOwner)
 {
@@ -57,8 +62,17 @@ void Scope::addSymbol(Symbol* aSymbol)
     }
     fSymbols.push_back(aSymbol);
     aSymbol->fScope = this;
-    if (aSymbol->fName != nullptr) {
-        ++fNameCounts[aSymbol->fName];
+    if (fNamesCounted) {
+        if (aSymbol->fName != nullptr) {
+            ++fNameCounts[aSymbol->fName];
+        }
+    } else if (fSymbols.size() >= NAMES_COUNTED_FROM) {
+        for (const Symbol* s : fSymbols) {
+            if (s->fName != nullptr) {
+                ++fNameCounts[s->fName];
+            }
+        }
+        fNamesCounted = true;
     }
 }
 
@@ -68,7 +82,7 @@ void Scope::removeSymbol(Symbol* aSymbol)
     if (it != fSymbols.end()) {
         fSymbols.erase(it);
         aSymbol->fScope = nullptr;
-        auto count = aSymbol->fName ? fNameCounts.find(aSymbol->fName) : fNameCounts.end();
+        auto count = fNamesCounted && aSymbol->fName ? fNameCounts.find(aSymbol->fName) : fNameCounts.end();
         if (count != fNameCounts.end() && --count->second == 0) {
             fNameCounts.erase(count);
         }
@@ -77,7 +91,17 @@ void Scope::removeSymbol(Symbol* aSymbol)
 
 unsigned Scope::numNamed(const char* aName) const
 {
-    auto it = aName ? fNameCounts.find(aName) : fNameCounts.end();
+    if (aName == nullptr) {
+        return 0;
+    }
+    if (!fNamesCounted) {
+        unsigned n = 0;
+        for (const Symbol* s : fSymbols) {
+            n += s->fName != nullptr && std::strcmp(s->fName, aName) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+    auto it = fNameCounts.find(aName);
     return it == fNameCounts.end() ? 0 : it->second;
 }
 

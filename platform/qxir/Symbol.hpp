@@ -220,8 +220,10 @@ private:
     Fcn* fOwner;
     std::vector<Symbol*> fSymbols;
     std::vector<Scope*> fChildren;
-    // Symbols of the scope per name (names are interned and outlive the scope).
+    // Symbols of the scope per name, kept once the scope has grown past a few symbols (names
+    // are interned and outlive the scope).
     std::unordered_map<std::string_view, unsigned> fNameCounts;
+    bool fNamesCounted = false;
 };
 
 Symbol* cg_scope_find_by_name(Scope* aScope, const char* aName, int aObjId);
