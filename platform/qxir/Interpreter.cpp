@@ -394,7 +394,8 @@ private:
     [[noreturn]] void refuse(const Stmt* aStmt, const std::string& aFault,
                              unsigned aLevels = Interpreter::MAX_EXPR_DEPTH) const
     {
-        throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": `" + Printer::printStmt(aStmt, aLevels) + "`: " + aFault);
+        throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": `" + Printer::printStmt(aStmt, aLevels) +
+                               "`: " + aFault);
     }
 
     int indexOf(const Stmt* aStmt) const
@@ -428,10 +429,12 @@ private:
         if (const ForEntryStmt* f = ForEntryStmt::cast(aStmt)) {
             const Var* index = f->indexVar();
             if (index == nullptr || !CoreDomainTypeChecker::isIntegerLike(index->type())) {
-                refuse(aStmt, std::string("a loop index of type ") + (index && index->type() ? index->type()->name() : "<none>"));
+                refuse(aStmt, std::string("a loop index of type ") +
+                                  (index && index->type() ? index->type()->name() : "<none>"));
             }
             if (e == nullptr || !CoreDomainTypeChecker::isIntegerLike(e->type())) {
-                refuse(aStmt, std::string("a loop's last value of type ") + (e && e->type() ? e->type()->name() : "<none>"));
+                refuse(aStmt,
+                       std::string("a loop's last value of type ") + (e && e->type() ? e->type()->name() : "<none>"));
             }
             p.indexSlot = slotOf(index);
             p.indexType = fDataType(index->type());
@@ -444,7 +447,8 @@ private:
             const Edge* edge = aStmt->outEdge(i);
             if (edge == nullptr || edge->target() == nullptr) {
                 throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": the statement `" +
-                                       Printer::printStmt(aStmt, Interpreter::MAX_EXPR_DEPTH) + "` has an unconnected out-edge");
+                                       Printer::printStmt(aStmt, Interpreter::MAX_EXPR_DEPTH) +
+                                       "` has an unconnected out-edge");
             }
             p.succ[i] = indexOf(edge->target());
             p.succPort[i] = edge->targetPort();
@@ -549,7 +553,8 @@ private:
                 return "";
             }
             if (floatingA || floatingB || !exactRemainder(*a, *b)) {
-                return "a remainder of " + a->toString() + " and " + b->toString() + " the interpreter cannot compute exactly";
+                return "a remainder of " + a->toString() + " and " + b->toString() +
+                       " the interpreter cannot compute exactly";
             }
             return "";
         }
@@ -558,8 +563,10 @@ private:
         case OP_SHRL: {
             long long amount = 0;
             unsigned wordLength = FixptType::isa(operandType(0)) ? FixptType::cast(operandType(0))->wordLength() : 1;
-            if (constantInteger(aExpr->operand(1), amount) && (amount < 0 || amount >= static_cast<long long>(wordLength))) {
-                return "a shift by " + std::to_string(amount) + " outside the word length " + std::to_string(wordLength);
+            if (constantInteger(aExpr->operand(1), amount) &&
+                (amount < 0 || amount >= static_cast<long long>(wordLength))) {
+                return "a shift by " + std::to_string(amount) + " outside the word length " +
+                       std::to_string(wordLength);
             }
             return "";
         }
@@ -735,7 +742,8 @@ struct Evaluator {
     {
         Cell* cell = cellOf(aVar);
         if (!cell->assigned) {
-            fail(aRead, std::string("a read of ") + (cell->name ? cell->name : "a variable") + " before any assignment to it");
+            fail(aRead,
+                 std::string("a read of ") + (cell->name ? cell->name : "a variable") + " before any assignment to it");
         }
         return cell->value;
     }
@@ -819,12 +827,13 @@ struct Evaluator {
         }
         FXP::MathMode exact = FXP::MathMode::zeroWrap();
         FXP::DataValue quotient = FXP::DataValue::div(aA, aB, FXP::DataType::intT(true, 128), exact);
-        FXP::DataValue product =
-            FXP::DataValue::mul(aB, quotient, FXP::DataType::fixpt(true, 128, aB.type().fixedExponent()), exact);
+        FXP::DataValue product = FXP::DataValue::mul(aB, quotient,
+                                                     FXP::DataType::fixpt(true, 128, aB.type().fixedExponent()), exact);
         return Value::scalar(FXP::DataValue::sub(aA, product, t, aNode->mode));
     }
 
-    [[gnu::noinline]] Value complexArithmetic(const PNode* aNode, const FXP::DataType& aBase, const Value& aA, const Value& aB)
+    [[gnu::noinline]] Value complexArithmetic(const PNode* aNode, const FXP::DataType& aBase, const Value& aA,
+                                              const Value& aB)
     {
         FXP::DataValue ar = realPart(aA), ai = imagPart(aA), br = realPart(aB), bi = imagPart(aB);
         const FXP::MathMode& m = aNode->mode;
@@ -997,7 +1006,8 @@ struct Evaluator {
         }
     }
 
-    [[gnu::noinline]] Value convert(const PNode* aNode, const Value& aValue, const Type* aTo, const FXP::MathMode& aMode)
+    [[gnu::noinline]] Value convert(const PNode* aNode, const Value& aValue, const Type* aTo,
+                                    const FXP::MathMode& aMode)
     {
         if (const MatrixType* m = MatrixType::cast(aTo)) {
             if (!aValue.isAggregate() || aValue.elements().size() != m->numElements()) {
@@ -1043,7 +1053,8 @@ struct Evaluator {
         }
     }
 
-    [[gnu::noinline]] Value::Pointer stepInto(const PNode* aNode, const Value& aPointer, int64_t aStep, bool aIntoMatrix)
+    [[gnu::noinline]] Value::Pointer stepInto(const PNode* aNode, const Value& aPointer, int64_t aStep,
+                                              bool aIntoMatrix)
     {
         if (!aPointer.isPointer() || aPointer.pointerValue().cell == nullptr) {
             fail(aNode, "an element of a null pointer");
@@ -1386,12 +1397,13 @@ struct Evaluator {
             if (c == 0 || c == 1 || c == FXP::DataValue::UNORDERED) {
                 return 1;
             }
-            FXP::DataValue next = FXP::DataValue::add(index.value.re(), FXP::DataValue::fromCompact(FXP::DataType::intT(true, 8), 1),
+            FXP::DataValue next = FXP::DataValue::add(index.value.re(),
+                                                      FXP::DataValue::fromCompact(FXP::DataType::intT(true, 8), 1),
                                                       *aStmt.indexType, FXP::MathMode::floorWrap());
             if (FXP::DataValue::compare(next, index.value.re()) != 1) {
-                throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" +
-                                       Printer::printStmt(aStmt.stmt, Interpreter::MAX_EXPR_DEPTH) +
-                                       "`: the loop index wraps around before it reaches the last value " + last.toString());
+                throw InterpreterError(
+                    std::string(nameOf(fcn.fcn)) + ": `" + Printer::printStmt(aStmt.stmt, Interpreter::MAX_EXPR_DEPTH) +
+                    "`: the loop index wraps around before it reaches the last value " + last.toString());
             }
             index.value = Value::scalar(next);
             return 0;
@@ -1517,7 +1529,8 @@ std::vector<Value> Interpreter::callHost(const Fcn* aFcn, const std::vector<Valu
             std::string what = intrinsic ? "the intrinsic " : "the library function ";
             int id = intrinsic ? static_cast<int>(intrinsic->intrinsic())
                                : static_cast<int>(LibraryFcn::cast(const_cast<Fcn*>(aFcn))->intrinsic());
-            throw InterpreterError("a call of " + what + hostName + " (" + std::to_string(id) + "), which is not lowered");
+            throw InterpreterError("a call of " + what + hostName + " (" + std::to_string(id) +
+                                   "), which is not lowered");
         }
         const ImplementationRecord* impl = callee->getImplementation();
         if (impl != nullptr && impl->tflImplFcn != nullptr && impl->tflImplFcn->name() != nullptr) {
@@ -1544,7 +1557,8 @@ std::vector<Value> Interpreter::callHost(const Fcn* aFcn, const std::vector<Valu
     return outputs;
 }
 
-std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& aInputs, unsigned aDepth, unsigned aLevels)
+std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& aInputs, unsigned aDepth,
+                                     unsigned aLevels)
 {
     if (aDepth > MAX_CALL_DEPTH) {
         throw InterpreterError(std::string("calls nested deeper than ") + std::to_string(MAX_CALL_DEPTH) + " at " +

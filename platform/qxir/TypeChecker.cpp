@@ -11,7 +11,10 @@ namespace {
 
 bool isNumericOrComplex(const Type* aType) { return NumericType::isa(aType) || ComplexType::isa(aType); }
 
-bool isBitsType(const Type* aType) { return (FixptType::isa(aType) && !FixptType::cast(aType)->isScaledDouble()) || BoolType::isa(aType); }
+bool isBitsType(const Type* aType)
+{
+    return (FixptType::isa(aType) && !FixptType::cast(aType)->isScaledDouble()) || BoolType::isa(aType);
+}
 
 // A type whose values (the parts of complex ones) are stored integers.
 bool hasStoredIntegers(const Type* aType)
@@ -71,7 +74,8 @@ CoreDomainTypeChecker::CoreDomainTypeChecker(CG_Ctx* aCtx, TypeFactory* /*aTypeF
 bool CoreDomainTypeChecker::isIntegerLike(const Type* aType)
 {
     const FixptType* f = FixptType::cast(aType);
-    return (f != nullptr && !f->isScaledDouble() && f->fixedExponent() == 0 && f->getDtprop().isUnitSlopeAdjustmentFactorZeroBias()) ||
+    return (f != nullptr && !f->isScaledDouble() && f->fixedExponent() == 0 &&
+            f->getDtprop().isUnitSlopeAdjustmentFactorZeroBias()) ||
            BoolType::isa(aType) || EnumType::isa(aType);
 }
 
@@ -134,8 +138,8 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
     case OP_SUB:
     case OP_MUL:
     case OP_DIV:
-        ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) && isNumericOrComplex(t) &&
-             !BoolType::isa(t) && complexFits(aExpr);
+        ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) &&
+             isNumericOrComplex(t) && !BoolType::isa(t) && complexFits(aExpr);
         break;
     case OP_MOD:
         ok = count(2) && NumericType::isa(operandType(0)) && NumericType::isa(operandType(1)) && NumericType::isa(t);
@@ -198,8 +202,9 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
         ok = count(1) && ComplexType::isa(operandType(0)) && ComplexType::isa(t);
         break;
     case OP_RETYPE:
-        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) && hasStoredIntegers(operandType(0)) &&
-             hasStoredIntegers(t) && ComplexType::isa(operandType(0)) == ComplexType::isa(t);
+        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) &&
+             hasStoredIntegers(operandType(0)) && hasStoredIntegers(t) &&
+             ComplexType::isa(operandType(0)) == ComplexType::isa(t);
         break;
     case OP_REINTERPRET:
     case OP_REINTERPRET_SIGN: {
@@ -210,7 +215,8 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
         break;
     }
     case OP_REINTERPRET_CONTAINER:
-        ok = count(1) && FixptType::isa(operandType(0)) && isBitsType(operandType(0)) && FixptType::isa(t) && isBitsType(t);
+        ok = count(1) && FixptType::isa(operandType(0)) && isBitsType(operandType(0)) && FixptType::isa(t) &&
+             isBitsType(t);
         break;
     case OP_CAST: {
         auto castable = [](const Type* aType) {

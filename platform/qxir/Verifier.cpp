@@ -204,7 +204,8 @@ private:
     {
         if (aDepth > Interpreter::MAX_EXPR_DEPTH) {
             if (fTooDeep.insert(aRoot).second) {
-                issue(aRoot, "an expression nested deeper than " + std::to_string(Interpreter::MAX_EXPR_DEPTH) + " levels", 3);
+                issue(aRoot,
+                      "an expression nested deeper than " + std::to_string(Interpreter::MAX_EXPR_DEPTH) + " levels", 3);
             }
             return;
         }

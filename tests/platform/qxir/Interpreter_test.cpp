@@ -1,6 +1,7 @@
 // The interpreter runs built functions: fixed-point loops, casts and typed arithmetic with the
-// node's modes, single-precision rounding, complex values, matrices, pointers and calls, and it
-// stops with an error on the faults it guards against.
+// node's modes, single-precision rounding, complex values, matrices, pointers and calls; it
+// refuses ill-typed IR before running anything, stops with an error on the faults it guards
+// against, and bounds the nesting of expressions and calls.
 #include "IrFixture.hpp"
 
 #include <cmath>
@@ -220,8 +221,8 @@ TEST_F(InterpreterTest, AConjugateQuantisesBothPartsToItsType)
     CG::Fcn* fcn = makeFcn("conj", {{"z", wide}}, {{"y", narrow}});
     auto f = facade(fcn);
     CG::NodeFactory nodes(fcn->cfg());
-    f->insertRegionAtEnd(f->basicBlockR(
-        f->assignS(fcn->outputVar(0), nodes.opExpr(CG::OP_CONJ, narrow, CG::MathModes(), {f->derefE(fcn->inputVar(0))}))));
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), nodes.opExpr(CG::OP_CONJ, narrow, CG::MathModes(),
+                                                                                   {f->derefE(fcn->inputVar(0))}))));
     ASSERT_EQ(verify(fcn), "");
     // Floor to quarters: 1.37890625 - 0.5i gives 1.25 + 0.5i.
     Value y = interp.run(fcn, {interp.makeComplex(wide, 1.37890625, -0.5)})[0];
@@ -302,8 +303,8 @@ TEST_F(InterpreterTest, FaultsStopTheRunWithAnErrorThatNamesThem)
              return f.matrixElementE(f.derefE(m), u(f, fcn));
          },
          "f: `m[u]`: element 8 outside a matrix of 3 elements"},
-        {"read through a null pointer (a global starts as zero)", [&](auto& f, auto*) { return f.derefE(f.derefE(global)); },
-         "f: `*p`: a read or write through a null pointer"},
+        {"read through a null pointer (a global starts as zero)",
+         [&](auto& f, auto*) { return f.derefE(f.derefE(global)); }, "f: `*p`: a read or write through a null pointer"},
         {"read of a variable before any assignment", [&](auto& f, auto*) { return f.derefE(f.localV(u8, "v")); },
          "f: `v`: a read of v before any assignment to it"},
         {"a loop index that wraps around",
@@ -378,8 +379,8 @@ protected:
     }
     std::vector<Value> inputs()
     {
-        return {interp.make(u8, 1), interp.make(dbl(), 2), interp.makeMatrix(m3, {1, 2, 3}), interp.makeComplex(cd, 1, 1),
-                interp.makeComplex(cfx, 1, 1)};
+        return {interp.make(u8, 1), interp.make(dbl(), 2), interp.makeMatrix(m3, {1, 2, 3}),
+                interp.makeComplex(cd, 1, 1), interp.makeComplex(cfx, 1, 1)};
     }
 };
 
@@ -394,42 +395,74 @@ TEST_F(InterpreterRefusalTest, IllTypedIrIsRefusedBeforeTheRunEvenOnAPathNotTake
     CG::cg_fcn_destroy(gone);
     auto fractionalOne = [&]() { return nf->constExpr(f->numericC(fraction, 1.0)); };
     std::vector<Case> cases = {
-        {"a matrix compared with a scalar", [&]() { return block(op(CG::OP_EQ, boolT(), {in(2), f->numericConstE(dbl(), 0)})); },
+        {"a matrix compared with a scalar",
+         [&]() {
+             return block(op(CG::OP_EQ, boolT(), {in(2), f->numericConstE(dbl(), 0)}));
+         },
          "f: `m == 0.0`: operand types (double[3], double) and result type boolean do not fit =="},
-        {"a pointer compared with a value", [&]() { return block(op(CG::OP_EQ, boolT(), {nf->varExpr(local), in(1)})); },
+        {"a pointer compared with a value",
+         [&]() {
+             return block(op(CG::OP_EQ, boolT(), {nf->varExpr(local), in(1)}));
+         },
          "f: `&v == d`: operand types (double*, double) and result type boolean do not fit =="},
-        {"a fractional index", [&]() { return block(op(CG::OP_MATRIX_ELEMENT, dbl(), {in(2), fractionalOne()})); },
+        {"a fractional index",
+         [&]() {
+             return block(op(CG::OP_MATRIX_ELEMENT, dbl(), {in(2), fractionalOne()}));
+         },
          "f: `m[fixpt<s,16,-4>(1.0)]`: operand types (double[3], fixpt<s,16,-4>) and result type double do not fit "
          "element"},
-        {"a fractional shift amount", [&]() { return block(op(CG::OP_SHL, u8, {in(0), fractionalOne()})); },
+        {"a fractional shift amount",
+         [&]() {
+             return block(op(CG::OP_SHL, u8, {in(0), fractionalOne()}));
+         },
          "f: `u << fixpt<s,16,-4>(1.0)`: operand types (uint8, fixpt<s,16,-4>) and result type uint8 do not fit <<"},
-        {"a complex operand of an operation with a real result", [&]() { return block(op(CG::OP_ADD, dbl(), {in(3), in(1)})); },
+        {"a complex operand of an operation with a real result",
+         [&]() {
+             return block(op(CG::OP_ADD, dbl(), {in(3), in(1)}));
+         },
          "f: `double(c + d)`: operand types (cdouble, double) and result type double do not fit +"},
         {"an assignment of another type", [&]() { return block(nf->assignExpr(nf->varExpr(local), in(0))); },
          "f: `v = u`: operand types (double*, uint8) and result type double do not fit ="},
         {"an argument of another type than its parameter", [&]() { return block(nf->callExpr(g, {in(0)})); },
          "f: `g(u)`: input 0 of a call of g has type uint8 where double is expected"},
-        {"a call with an input too many", [&]() { return block(nf->callExpr(g, {in(1), in(1)})); },
+        {"a call with an input too many",
+         [&]() {
+             return block(nf->callExpr(g, {in(1), in(1)}));
+         },
          "f: `g(d, d)`: a call of g with 2 inputs where it takes 1"},
         {"a call whose value has another type than the callee's output",
          [&]() { return block(nf->callExpr(g, {in(1)}, CG::MathModes(), u8)); },
          "f: `g(d)`: operand types (fcn(double) -> (double), double) and result type uint8 do not fit call"},
-        {"a call with an output too few", [&]() { return block(nf->multiOutputCallExpr(two, {in(1)}, {nf->varExpr(local)})); },
+        {"a call with an output too few",
+         [&]() { return block(nf->multiOutputCallExpr(two, {in(1)}, {nf->varExpr(local)})); },
          "f: `two(d; &v)`: operand types (fcn(double) -> (double, double), double, double*) and result type void "
          "do not fit multi-output call"},
         {"a call of a destroyed function", [&]() { return block(nf->callExpr(gone, {in(1)})); },
          "f: `gone(d)`: a call of the destroyed function gone"},
         {"a constant element index outside the matrix",
-         [&]() { return block(op(CG::OP_MATRIX_ELEMENT, dbl(), {in(2), f->sint32E(3)})); },
+         [&]() {
+             return block(op(CG::OP_MATRIX_ELEMENT, dbl(), {in(2), f->sint32E(3)}));
+         },
          "f: `m[3]`: element 3 outside a matrix of 3 elements"},
-        {"a constant shift amount outside the word length", [&]() { return block(op(CG::OP_SHL, u8, {in(0), f->sint32E(8)})); },
+        {"a constant shift amount outside the word length",
+         [&]() {
+             return block(op(CG::OP_SHL, u8, {in(0), f->sint32E(8)}));
+         },
          "f: `u << 8`: a shift by 8 outside the word length 8"},
-        {"a fixed-point division by a complex value", [&]() { return block(op(CG::OP_DIV, cfx, {in(4), in(4)})); },
+        {"a fixed-point division by a complex value",
+         [&]() {
+             return block(op(CG::OP_DIV, cfx, {in(4), in(4)}));
+         },
          "f: `z / z`: a fixed-point division by a complex value"},
-        {"a remainder of a fixed-point and a floating-point operand", [&]() { return block(op(CG::OP_MOD, dbl(), {in(0), in(1)})); },
+        {"a remainder of a fixed-point and a floating-point operand",
+         [&]() {
+             return block(op(CG::OP_MOD, dbl(), {in(0), in(1)}));
+         },
          "f: `double(u % d)`: a remainder of fixpt<u,8,0> and double the interpreter cannot compute exactly"},
         {"math modes outside the numbered modes",
-         [&]() { return block(nf->opExpr(CG::OP_ADD, u8, CG::MathModes(0, 42), {in(0), in(0)})); },
+         [&]() {
+             return block(nf->opExpr(CG::OP_ADD, u8, CG::MathModes(0, 42), {in(0), in(0)}));
+         },
          "f: `uint8[?](u + u)`: math modes outside the numbered modes (rounding 42, overflow 0)"},
         {"a condition that is not numeric", [&]() { return nf->ifRegion(nf->varExpr(local), block(in(1)), nullptr); },
          "f: `if (&v)`: a condition of type double*"},
@@ -459,8 +492,8 @@ TEST_F(InterpreterRefusalTest, AnIllTypedCalleeIsRefusedBeforeItsCallerRuns)
         auto b = facade(bad);
         CG::NodeFactory n(bad->cfg());
         Expr* x = n.derefExpr(n.varExpr(bad->inputVar(0)));
-        b->insertRegionAtEnd(b->basicBlockR(b->assignS(bad->outputVar(0), n.opExpr(CG::OP_ADD, dbl(), CG::MathModes(),
-                                                                                     {x, b->numericConstE(cd, 1)}))));
+        b->insertRegionAtEnd(b->basicBlockR(
+            b->assignS(bad->outputVar(0), n.opExpr(CG::OP_ADD, dbl(), CG::MathModes(), {x, b->numericConstE(cd, 1)}))));
     }
     makeF([&]() { return block(nf->callExpr(bad, {in(1)})); });
     // Nothing of a refused preparation is kept: the second attempt is refused as well.
@@ -470,8 +503,9 @@ TEST_F(InterpreterRefusalTest, AnIllTypedCalleeIsRefusedBeforeItsCallerRuns)
             running ? (void)interp.run(fcn, inputs()) : interp.prepareAll(fcn);
             ADD_FAILURE() << "no error";
         } catch (const CG::InterpreterError& e) {
-            EXPECT_STREQ(e.what(), "bad: `double(x + complex(1.0, 0.0))`: operand types (double, cdouble) and result type "
-                                   "double do not fit +");
+            EXPECT_STREQ(e.what(),
+                         "bad: `double(x + complex(1.0, 0.0))`: operand types (double, cdouble) and result type "
+                         "double do not fit +");
         }
     }
     EXPECT_EQ(interp.statementsExecuted(), 0u);
@@ -484,11 +518,13 @@ TEST_F(InterpreterTest, ValuesFromTheHostMustFitTheirTypes)
     CG::Fcn* fcn = makeFcn("f", {{"u", dbl()}, {"e", boolT()}}, {{"y", u8}});
     auto f = facade(fcn);
     // if (e) y = ext(u): y stays unassigned when e is false.
-    f->insertRegionAtEnd(f->ifR(f->derefE(fcn->inputVar(1)),
-                                f->basicBlockR(f->assignS(fcn->outputVar(0), f->callE(ext, {f->derefE(fcn->inputVar(0))})))));
+    f->insertRegionAtEnd(
+        f->ifR(f->derefE(fcn->inputVar(1)),
+               f->basicBlockR(f->assignS(fcn->outputVar(0), f->callE(ext, {f->derefE(fcn->inputVar(0))})))));
     ASSERT_EQ(verify(fcn), "");
     // ext(u): no outputs for u < 0, a double for u >= 100, else u.
-    interp.registerHostFunction("ext", [u8, aDouble = dbl()](CG::Interpreter& aIn, const CG::Fcn*, const std::vector<Value>& aInputs) {
+    interp.registerHostFunction("ext", [u8, aDouble = dbl()](CG::Interpreter& aIn, const CG::Fcn*,
+                                                             const std::vector<Value>& aInputs) {
         double u = aInputs[0].toDouble();
         if (u < 0) {
             return std::vector<Value>{};
@@ -503,13 +539,18 @@ TEST_F(InterpreterTest, ValuesFromTheHostMustFitTheirTypes)
     Value yes = interp.make(boolT(), 1);
     std::vector<Case> cases = {
         {"the inputs fit", {interp.make(dbl(), 5), yes}, ""},
-        {"an input of another type", {interp.make(u8, 5), yes}, "run of f: input 0 (u) is fixpt<u,8,0> where double is expected"},
+        {"an input of another type",
+         {interp.make(u8, 5), yes},
+         "run of f: input 0 (u) is fixpt<u,8,0> where double is expected"},
         {"an input too few", {interp.make(dbl(), 5)}, "run of f with 1 inputs where it takes 2"},
-        {"a host function without its output", {interp.make(dbl(), -1), yes},
+        {"a host function without its output",
+         {interp.make(dbl(), -1), yes},
          "the host function ext gave 0 outputs for the call of ext, which has 1"},
-        {"a host output of another type", {interp.make(dbl(), 100), yes},
+        {"a host output of another type",
+         {interp.make(dbl(), 100), yes},
          "the host function ext gave output 0 as double where the call of ext has uint8"},
-        {"an output never assigned", {interp.make(dbl(), 5), interp.make(boolT(), 0)},
+        {"an output never assigned",
+         {interp.make(dbl(), 5), interp.make(boolT(), 0)},
          "f returns without assigning its output y"},
     };
     for (const Case& c : cases) {
@@ -566,7 +607,8 @@ TEST_F(InterpreterTest, AnExpressionDeeperThanTheLimitIsRefused)
     assignOutput(fcn, nodes, additionsAround(nodes, fcn, 100000));
     EXPECT_EQ(runError(interp, fcn, {interp.make(dbl(), 0)}),
               "deep: `y = ((... + ...) + 1.0) + 1.0;`: an expression nested deeper than 256 levels");
-    EXPECT_EQ(verify(fcn), "deep: statement `y = ((... + ...) + 1.0) + 1.0;`: an expression nested deeper than 256 levels\n");
+    EXPECT_EQ(verify(fcn),
+              "deep: statement `y = ((... + ...) + 1.0) + 1.0;`: an expression nested deeper than 256 levels\n");
 }
 
 // <name>0 calls <name>1 calls ... <name>End, each call aLevels operand levels deep in its
@@ -593,7 +635,7 @@ TEST_F(InterpreterTest, TheDeepestNestingTheLimitsAllowRunsAndOneLevelMoreIsRefu
     struct Case {
         const char* name;
         unsigned calls;
-        unsigned levels;  // of each call in its statement
+        unsigned levels;      // of each call in its statement
         const char* refusal;  // of one call more
     };
     std::vector<Case> cases = {

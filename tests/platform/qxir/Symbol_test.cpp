@@ -39,13 +39,14 @@ TEST_F(SymbolTest, AVariableNamedLikeAnotherOfItsFunctionIsRenamed)
     CG::Var* temporary = f->localV(dbl(), "y");
     CG::Var* named = f->localV(dbl(), "tmp0");
     CG::Var* unnamed = f->localV(dbl());
-    f->insertRegionAtEnd(f->basicBlockR({f->assignS(temporary, f->derefE(fcn->inputVar(1))),
-                                         f->assignS(named, f->derefE(temporary)), f->assignS(unnamed, f->derefE(named)),
-                                         f->assignS(fcn->outputVar(0), f->derefE(unnamed))}));
+    f->insertRegionAtEnd(
+        f->basicBlockR({f->assignS(temporary, f->derefE(fcn->inputVar(1))), f->assignS(named, f->derefE(temporary)),
+                        f->assignS(unnamed, f->derefE(named)), f->assignS(fcn->outputVar(0), f->derefE(unnamed))}));
     EXPECT_EQ(namesOf(fcn->localScope()), (std::vector<std::string>{"u", "u_1", "y", "y_1", "tmp0", "tmp0_1"}));
-    EXPECT_EQ(CG::Printer::print(fcn), "fcn f(double u, double u_1) -> (double y)\n{\n    double y_1;\n    double tmp0;\n"
-                                       "    double tmp0_1;\n\n    y_1 = u_1;\n    tmp0 = y_1;\n    tmp0_1 = tmp0;\n"
-                                       "    y = tmp0_1;\n}\n");
+    EXPECT_EQ(CG::Printer::print(fcn),
+              "fcn f(double u, double u_1) -> (double y)\n{\n    double y_1;\n    double tmp0;\n"
+              "    double tmp0_1;\n\n    y_1 = u_1;\n    tmp0 = y_1;\n    tmp0_1 = tmp0;\n"
+              "    y = tmp0_1;\n}\n");
     EXPECT_EQ(verify(fcn), "");
 }
 
@@ -53,9 +54,11 @@ TEST_F(SymbolTest, CalleesAndExternDeclarationsKeepTheNameTheyShare)
 {
     CG::Fcn* fcn = makeFcn("f", {{"u", dbl()}}, {{"y", dbl()}});
     auto f = facade(fcn);
-    CG::Fcn* a = f->getIntrinsicFcnCall(CG::INTRINSIC_SQRT, dbl(), dbl(), f->derefE(fcn->inputVar(0)), nullptr)->calleeFcn();
+    CG::Fcn* a =
+        f->getIntrinsicFcnCall(CG::INTRINSIC_SQRT, dbl(), dbl(), f->derefE(fcn->inputVar(0)), nullptr)->calleeFcn();
     CG::Type* sgl = types().singleType();
-    CG::Fcn* b = f->getIntrinsicFcnCall(CG::INTRINSIC_SQRT, sgl, sgl, f->castE(f->derefE(fcn->inputVar(0)), sgl), nullptr)
+    CG::Fcn* b = f->getIntrinsicFcnCall(CG::INTRINSIC_SQRT, sgl, sgl, f->castE(f->derefE(fcn->inputVar(0)), sgl),
+                                        nullptr)
                      ->calleeFcn();
     ASSERT_NE(a, b);
     EXPECT_STREQ(a->name(), "sqrt");
@@ -77,7 +80,8 @@ TEST_F(SymbolTest, ADestroyedCalleeOrExternDeclarationIsMadeAnewWhenAskedForAgai
     CG::Fcn* fcn = makeFcn("f", {{"u", dbl()}}, {{"y", dbl()}});
     auto f = facade(fcn);
     auto sqrtCallee = [&]() {
-        return f->getIntrinsicFcnCall(CG::INTRINSIC_SQRT, dbl(), dbl(), f->derefE(fcn->inputVar(0)), nullptr)->calleeFcn();
+        return f->getIntrinsicFcnCall(CG::INTRINSIC_SQRT, dbl(), dbl(), f->derefE(fcn->inputVar(0)), nullptr)
+            ->calleeFcn();
     };
     CG::ConstFactory constants(ctx.get());
     auto ldexpDecl = [&]() { return constants.externFcn("ldexp", {dbl(), intT(32)}, {dbl()}); };

@@ -86,9 +86,18 @@ TEST_F(VerifierTest, TwoSymbolsOfOneName)
 {
     // A callee keeps its name, even next to a function of that name.
     makeFcn("g", {}, {});
-    CG::FcnBuilder(module, "g", ctx->pool()).addInput("u", dbl()).addOutput("y", dbl()).createIntrinsic(CG::INTRINSIC_SQRT);
-    CG::FcnBuilder(module, "sqrt", ctx->pool()).addInput("u", dbl()).addOutput("y", dbl()).createIntrinsic(CG::INTRINSIC_SQRT);
-    CG::FcnBuilder(module, "sqrt", ctx->pool()).addInput("u", dbl()).addOutput("y", dbl()).createIntrinsic(CG::INTRINSIC_SQRT);
+    CG::FcnBuilder(module, "g", ctx->pool())
+        .addInput("u", dbl())
+        .addOutput("y", dbl())
+        .createIntrinsic(CG::INTRINSIC_SQRT);
+    CG::FcnBuilder(module, "sqrt", ctx->pool())
+        .addInput("u", dbl())
+        .addOutput("y", dbl())
+        .createIntrinsic(CG::INTRINSIC_SQRT);
+    CG::FcnBuilder(module, "sqrt", ctx->pool())
+        .addInput("u", dbl())
+        .addOutput("y", dbl())
+        .createIntrinsic(CG::INTRINSIC_SQRT);
     EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(module)), "module: 2 symbols named g\n");
 }
 
