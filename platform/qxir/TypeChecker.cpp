@@ -11,14 +11,32 @@ namespace {
 
 bool isNumericOrComplex(const Type* aType) { return NumericType::isa(aType) || ComplexType::isa(aType); }
 
-bool isIntegerLike(const Type* aType)
+bool isBitsType(const Type* aType)
 {
-    const FixptType* f = FixptType::cast(aType);
-    return (f != nullptr && !f->isScaledDouble() && f->fixedExponent() == 0 && f->getDtprop().isUnitSlopeAdjustmentFactorZeroBias()) ||
-           BoolType::isa(aType) || EnumType::isa(aType);
+    return (FixptType::isa(aType) && !FixptType::cast(aType)->isScaledDouble()) || BoolType::isa(aType);
 }
 
-bool isBitsType(const Type* aType) { return (FixptType::isa(aType) && !FixptType::cast(aType)->isScaledDouble()) || BoolType::isa(aType); }
+// A type whose values (the parts of complex ones) are stored integers.
+bool hasStoredIntegers(const Type* aType)
+{
+    const ComplexType* c = ComplexType::cast(aType);
+    const Type* scalar = c ? c->baseType() : aType;
+    return isBitsType(scalar) || EnumType::isa(scalar);
+}
+
+// A complex operand gives a complex result.
+bool complexFits(const Expr* aExpr)
+{
+    if (ComplexType::isa(aExpr->type())) {
+        return true;
+    }
+    for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+        if (ComplexType::isa(aExpr->operand(i)->type())) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool looselyEqual(const Type* aA, const Type* aB)
 {
@@ -52,6 +70,14 @@ Type* elementBehind(const PointerType* aPointer)
 }  // namespace
 
 CoreDomainTypeChecker::CoreDomainTypeChecker(CG_Ctx* aCtx, TypeFactory* /*aTypeFactory*/) : fCtx(aCtx) {}
+
+bool CoreDomainTypeChecker::isIntegerLike(const Type* aType)
+{
+    const FixptType* f = FixptType::cast(aType);
+    return (f != nullptr && !f->isScaledDouble() && f->fixedExponent() == 0 &&
+            f->getDtprop().isUnitSlopeAdjustmentFactorZeroBias()) ||
+           BoolType::isa(aType) || EnumType::isa(aType);
+}
 
 bool CoreDomainTypeChecker::argumentFits(const Type* aFormal, const Type* aActual)
 {
@@ -112,14 +138,15 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
     case OP_SUB:
     case OP_MUL:
     case OP_DIV:
-        ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) && isNumericOrComplex(t) &&
-             !BoolType::isa(t);
+        ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) &&
+             isNumericOrComplex(t) && !BoolType::isa(t) && complexFits(aExpr);
         break;
     case OP_MOD:
         ok = count(2) && NumericType::isa(operandType(0)) && NumericType::isa(operandType(1)) && NumericType::isa(t);
         break;
     case OP_NEG:
-        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) && !BoolType::isa(t);
+        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) && !BoolType::isa(t) &&
+             complexFits(aExpr);
         break;
     case OP_LT:
     case OP_LE:
@@ -134,6 +161,10 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
             return isNumericOrComplex(aType) || EnumType::isa(aType) || PointerType::isa(aType);
         };
         ok = count(2) && comparable(operandType(0)) && comparable(operandType(1)) && BoolType::isa(t);
+        // Pointers compare with pointers to the same type only.
+        if (ok && (PointerType::isa(operandType(0)) || PointerType::isa(operandType(1)))) {
+            ok = argumentFits(operandType(0), operandType(1)) || argumentFits(operandType(1), operandType(0));
+        }
         break;
     }
     case OP_LAND:
@@ -171,18 +202,21 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
         ok = count(1) && ComplexType::isa(operandType(0)) && ComplexType::isa(t);
         break;
     case OP_RETYPE:
-        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t);
+        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) &&
+             hasStoredIntegers(operandType(0)) && hasStoredIntegers(t) &&
+             ComplexType::isa(operandType(0)) == ComplexType::isa(t);
         break;
     case OP_REINTERPRET:
     case OP_REINTERPRET_SIGN: {
         const FixptType* from = FixptType::cast(operandType(0));
         const FixptType* to = FixptType::cast(t);
-        ok = count(1) && from != nullptr && to != nullptr && from->wordLength() == to->wordLength() &&
+        ok = count(1) && isBitsType(from) && isBitsType(to) && from->wordLength() == to->wordLength() &&
              (aExpr->op() == OP_REINTERPRET || from->isSigned() != to->isSigned());
         break;
     }
     case OP_REINTERPRET_CONTAINER:
-        ok = count(1) && FixptType::isa(operandType(0)) && FixptType::isa(t);
+        ok = count(1) && FixptType::isa(operandType(0)) && isBitsType(operandType(0)) && FixptType::isa(t) &&
+             isBitsType(t);
         break;
     case OP_CAST: {
         auto castable = [](const Type* aType) {

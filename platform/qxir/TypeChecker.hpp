@@ -28,6 +28,9 @@ public:
     // scope and name differences), or a matrix (of any size) where a matrix of unknown size with
     // the same element type is expected, also behind pointers.
     static bool argumentFits(const Type* aFormal, const Type* aActual);
+    // An integer (fixed point of exponent 0, slope 1 and bias 0), a boolean or an enumeration:
+    // what indexes, shift amounts and loop bounds must be.
+    static bool isIntegerLike(const Type* aType);
 
     CG_Ctx* ctx() const { return fCtx; }
 
