@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lowering/algorithmlowermodule.hpp"
@@ -47,7 +48,7 @@ struct Module {
     Shape shape;
     std::vector<CG::Type*> mixedTypes;
     // Utility functions built directly, by type.
-    std::vector<std::pair<CG::Type*, CG::Fcn*>> directUtilities;
+    std::unordered_map<CG::Type*, CG::Fcn*> directUtilities;
 
     int callsPerFunction() const { return shape == Shape::Mixed ? 4 : 1; }
     static bool inUtility(size_t aCall) { return aCall >= 2; }
@@ -121,10 +122,9 @@ struct Module {
     // (floor rounding, non-finite support, the operation type it derives).
     CG::Fcn* directUtility(CG::Type* aType)
     {
-        for (auto& known : directUtilities) {
-            if (known.first == aType) {
-                return known.second;
-            }
+        auto known = directUtilities.find(aType);
+        if (known != directUtilities.end()) {
+            return known->second;
         }
         const fxpDataTypeProp& prop = CG::FixptType::cast(aType)->getDtprop();
         int wl = static_cast<int>(prop.wordLength);
@@ -166,7 +166,7 @@ struct Module {
         body->append(f.ifR(f.greaterThanE(f.derefE(uV), f.numericConstE(aType, 0)), b,
                            f.basicBlockR(f.assignS(yV, f.numericConstE(aType, 0)))));
         f.insertRegionAtEnd(body);
-        directUtilities.emplace_back(aType, fcn);
+        directUtilities.emplace(aType, fcn);
         return fcn;
     }
 

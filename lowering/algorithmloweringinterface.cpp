@@ -147,10 +147,8 @@ int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
     int result = 0;
     {
         CG::WorkList<CG::AbstractCallExpr*> calls(fPool.pool(), true, true);
-        for (CG::Node* n = cfg->firstNode(); n != nullptr; n = n->nextNode()) {
-            if (CG::AbstractCallExpr::isa(n)) {
-                calls.push(CG::AbstractCallExpr::cast(n));
-            }
+        for (CG::AbstractCallExpr* call : cfg->callSites()) {
+            calls.push(call);
         }
         while (CG::AbstractCallExpr* call = calls.pop()) {
             // An earlier lowering may have taken this call out of the graph.

@@ -262,8 +262,12 @@ void Cfg::rebuildNodeList()
         nodes.push_back(s);
         appendPreOrder(s->expression(), nodes);
     }
+    fCallSites.clear();
     for (size_t i = 0; i < nodes.size(); ++i) {
         nodes[i]->fNext = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
+        if (AbstractCallExpr* call = AbstractCallExpr::cast(nodes[i])) {
+            fCallSites.push_back(call);
+        }
     }
     fFirstNode = nodes.empty() ? nullptr : nodes.front();
     fDirty = false;
@@ -275,6 +279,14 @@ Node* Cfg::firstNode()
         rebuildNodeList();
     }
     return fFirstNode;
+}
+
+const std::vector<AbstractCallExpr*>& Cfg::callSites()
+{
+    if (fDirty) {
+        rebuildNodeList();
+    }
+    return fCallSites;
 }
 
 bool Cfg::isStructured(std::string* aWhy)

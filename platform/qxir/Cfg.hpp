@@ -23,6 +23,7 @@ class EntryStmt;
 class ExitStmt;
 class Edge;
 class Region;
+class AbstractCallExpr;
 
 class Cfg : public CtxObject {
 public:
@@ -57,6 +58,9 @@ public:
 
     // First node of the node list (rebuilt first when the graph changed since the last build).
     Node* firstNode();
+    // The call expressions of the node list, in its order (rebuilt with it): a walk over the
+    // calls of an unchanged graph reads this list instead of every node.
+    const std::vector<AbstractCallExpr*>& callSites();
     // Statements reachable from the entry, in graph order.
     std::vector<Stmt*> statementsInOrder();
     // Whether the graph has one of the shapes the regions build; the fault otherwise.
@@ -84,6 +88,7 @@ private:
     EntryStmt* fEntry;
     ExitStmt* fExit;
     Node* fFirstNode = nullptr;
+    std::vector<AbstractCallExpr*> fCallSites;
     bool fDirty = true;
     // Nothing changed since the last compaction, which would then change nothing.
     bool fCompact = false;

@@ -143,15 +143,10 @@ Fcn* CoreConstructionFacade::findFcn(const char* aName) const
         }
     }
     Scope* utilities = utilityScope();
-    if (utilities != nullptr && utilities->numNamed(aName) != 0) {
-        for (Symbol* s : utilities->symbols()) {
-            Fcn* f = Fcn::cast(s);
-            if (f != nullptr && f->name() != nullptr && std::strcmp(f->name(), aName) == 0) {
-                return f;
-            }
-        }
+    if (utilities == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    return Fcn::cast(utilities->findNamed(aName, [](Symbol* aSymbol) { return Fcn::isa(aSymbol); }));
 }
 
 void CoreConstructionFacade::insertFcn(const char* aName, Fcn* aFcn)

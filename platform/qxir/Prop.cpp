@@ -14,7 +14,8 @@ struct CG_Prop {
     MemPool* pool;
     std::string name;
     std::unordered_map<std::string, std::vector<void*>> byKey;
-    std::unordered_map<const void*, std::vector<std::string>> keysOf;
+    // The keys each value is held under (pointers to byKey's keys, which stay put).
+    std::unordered_map<const void*, std::vector<const std::string*>> keysOf;
     size_t count = 0;
 };
 
@@ -46,9 +47,9 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue)
     if (aMap == nullptr || aKey == nullptr) {
         return;
     }
-    std::string key(static_cast<const char*>(aKey));
-    aMap->byKey[key].push_back(aValue);
-    aMap->keysOf[aValue].push_back(key);
+    auto entry = aMap->byKey.try_emplace(static_cast<const char*>(aKey)).first;
+    entry->second.push_back(aValue);
+    aMap->keysOf[aValue].push_back(&entry->first);
     ++aMap->count;
 }
 
@@ -81,8 +82,13 @@ void cg_prop_remove_value(CG_Prop* aMap, const void* aValue)
     if (keys == aMap->keysOf.end()) {
         return;
     }
-    for (const std::string& key : keys->second) {
-        auto values = aMap->byKey.find(key);
+    // A value held twice under one key lists that key twice: each key is handled once, before
+    // its entry may go.
+    std::vector<const std::string*> held = keys->second;
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (const std::string* key : held) {
+        auto values = aMap->byKey.find(*key);
         if (values == aMap->byKey.end()) {
             continue;
         }
