@@ -14,8 +14,13 @@ struct CG_Prop {
     MemPool* pool;
     std::string name;
     std::unordered_map<std::string, std::vector<void*>> byKey;
-    // The keys each value is held under (pointers to byKey's keys, which stay put).
-    std::unordered_map<const void*, std::vector<const std::string*>> keysOf;
+    // The keys each value is held under (pointers to byKey's keys, which stay put); almost every
+    // value has one.
+    struct Keys {
+        const std::string* first = nullptr;
+        std::vector<const std::string*> more;
+    };
+    std::unordered_map<const void*, Keys> keysOf;
     size_t count = 0;
 };
 
@@ -49,7 +54,8 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue)
     }
     auto entry = aMap->byKey.try_emplace(static_cast<const char*>(aKey)).first;
     entry->second.push_back(aValue);
-    aMap->keysOf[aValue].push_back(&entry->first);
+    CG_Prop::Keys& keys = aMap->keysOf[aValue];
+    (keys.first == nullptr ? keys.first : keys.more.emplace_back()) = &entry->first;
     ++aMap->count;
 }
 
@@ -84,7 +90,8 @@ void cg_prop_remove_value(CG_Prop* aMap, const void* aValue)
     }
     // A value held twice under one key lists that key twice: each key is handled once, before
     // its entry may go.
-    std::vector<const std::string*> held = keys->second;
+    std::vector<const std::string*> held = keys->second.more;
+    held.push_back(keys->second.first);
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
     for (const std::string* key : held) {
