@@ -24,6 +24,9 @@ class ExitStmt;
 class Edge;
 class Region;
 class AbstractCallExpr;
+namespace structure {
+class LiveSet;
+}
 
 class Cfg : public CtxObject {
 public:
@@ -79,7 +82,9 @@ public:
 private:
     friend class Stmt;
     void registerStmt(Stmt* aStmt) { fStmts.push_back(aStmt); }
-    void rebuildNodeList();
+    // aLive: the live statements when the caller has just computed them (a compaction).
+    void rebuildNodeList(const structure::LiveSet* aLive = nullptr);
+    std::vector<Stmt*> statementsInOrder(const structure::LiveSet& aLive);
     Edge* newEdge(Stmt* aSource, unsigned aSourcePort, Stmt* aTarget, unsigned aTargetPort);
     void takeRegion(Region* aRegion);
 
