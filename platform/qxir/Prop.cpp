@@ -1,5 +1,5 @@
 // Name maps: hashed by key, values of one key in insertion order, with a reverse index for
-// removing a value.
+// removing a value that is built at the first removal (most maps never remove one).
 #include "qxir/Prop.hpp"
 
 #include <algorithm>
@@ -21,7 +21,16 @@ struct CG_Prop {
         std::vector<const std::string*> more;
     };
     std::unordered_map<const void*, Keys> keysOf;
+    // Until the first removal: every insertion (value, key) in order, instead of keysOf.
+    std::vector<std::pair<const void*, const std::string*>> insertions;
+    bool indexed = false;
     size_t count = 0;
+
+    void index(const void* aValue, const std::string* aKey)
+    {
+        Keys& keys = keysOf[aValue];
+        (keys.first == nullptr ? keys.first : keys.more.emplace_back()) = aKey;
+    }
 };
 
 namespace {
@@ -37,7 +46,7 @@ void destroyWithPool(void* aMap)
 
 CG_Prop* cg_prop_create_1_to_n_ptr_map(CG_Ctx* aCtx, MemPool* aPool, const char* aName)
 {
-    CG_Prop* map = new CG_Prop{aCtx, aPool, aName ? aName : "", {}, {}, 0};
+    CG_Prop* map = new CG_Prop{aCtx, aPool, aName ? aName : "", {}, {}, {}, false, 0};
     if (aCtx) {
         aCtx->registerNameMap(map);
     }
@@ -54,8 +63,11 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue)
     }
     auto entry = aMap->byKey.try_emplace(static_cast<const char*>(aKey)).first;
     entry->second.push_back(aValue);
-    CG_Prop::Keys& keys = aMap->keysOf[aValue];
-    (keys.first == nullptr ? keys.first : keys.more.emplace_back()) = &entry->first;
+    if (aMap->indexed) {
+        aMap->index(aValue, &entry->first);
+    } else {
+        aMap->insertions.emplace_back(aValue, &entry->first);
+    }
     ++aMap->count;
 }
 
@@ -83,6 +95,13 @@ void cg_prop_remove_value(CG_Prop* aMap, const void* aValue)
 {
     if (aMap == nullptr) {
         return;
+    }
+    if (!aMap->indexed) {
+        for (const auto& insertion : aMap->insertions) {
+            aMap->index(insertion.first, insertion.second);
+        }
+        aMap->insertions = {};
+        aMap->indexed = true;
     }
     auto keys = aMap->keysOf.find(aValue);
     if (keys == aMap->keysOf.end()) {
