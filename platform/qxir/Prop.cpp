@@ -89,6 +89,15 @@ std::vector<void*> cg_prop_lookup_all(const CG_Prop* aMap, const char* aKey)
     return found == aMap->byKey.end() ? std::vector<void*>() : found->second;
 }
 
+const std::vector<void*>* cg_prop_values(const CG_Prop* aMap, const char* aKey)
+{
+    if (aMap == nullptr || aKey == nullptr) {
+        return nullptr;
+    }
+    auto found = aMap->byKey.find(aKey);
+    return found == aMap->byKey.end() ? nullptr : &found->second;
+}
+
 size_t cg_prop_num_entries(const CG_Prop* aMap) { return aMap ? aMap->count : 0; }
 
 void cg_prop_remove_value(CG_Prop* aMap, const void* aValue)

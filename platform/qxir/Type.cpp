@@ -254,7 +254,10 @@ T* TypeFactory::intern(const std::string& aKey, T* aCandidate)
 }
 
 namespace {
-enum KeyKind : uint64_t { FIXPT_KEY = 1, POINTER_KEY = 2, COMPLEX_KEY = 3 };
+enum KeyKind : uint64_t { FIXPT_KEY = 1, POINTER_KEY = 2, COMPLEX_KEY = 3, MATRIX_KEY = 4, FUNCTION_KEY = 5 };
+
+// Separates a function type's inputs from its outputs (no type has this address).
+constexpr uint64_t OUTPUTS_FOLLOW = 1;
 
 uint64_t bitsOf(double aValue)
 {
@@ -271,6 +274,16 @@ size_t TypeFactory::KeyHash::operator()(const Key& aKey) const
     // Mixes the words with the 64-bit golden-ratio multiplier; the key has no padding to hash.
     uint64_t h = aKey.kindAndShape;
     for (uint64_t word : {aKey.a, aKey.b, aKey.c}) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
+}
+
+size_t TypeFactory::WordsHash::operator()(const std::vector<uint64_t>& aWords) const
+{
+    uint64_t h = aWords.size();
+    for (uint64_t word : aWords) {
         h = (h ^ word) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
     }
@@ -365,12 +378,10 @@ StaticMatrixType* TypeFactory::staticMatrixType(Type* aElement, const std::vecto
     if (aElement == nullptr) {
         return nullptr;
     }
-    std::string key = "m:" + std::to_string(reinterpret_cast<uintptr_t>(aElement));
-    for (size_t d : aDims) {
-        key += ":" + std::to_string(d);
-    }
-    auto it = fTypes.find(key);
-    if (it != fTypes.end()) {
+    std::vector<uint64_t> key{MATRIX_KEY, addressOf(aElement)};
+    key.insert(key.end(), aDims.begin(), aDims.end());
+    auto it = fByWords.find(key);
+    if (it != fByWords.end()) {
         return static_cast<StaticMatrixType*>(it->second);
     }
     StaticMatrixType* t = new StaticMatrixType(fCtx, aElement, aDims, false);
@@ -379,7 +390,9 @@ StaticMatrixType* TypeFactory::staticMatrixType(Type* aElement, const std::vecto
         dims += (i ? "x" : "") + std::to_string(aDims[i]);
     }
     t->setName(std::string(aElement->name()) + "[" + dims + "]");
-    return intern(key, t);
+    fByWords.emplace(std::move(key), t);
+    fOwned.push_back(t);
+    return t;
 }
 
 StaticMatrixType* TypeFactory::staticUnknownMatrixType(Type* aElement)
@@ -445,26 +458,33 @@ StructType* TypeFactory::structType(const std::string& aTag, const std::vector<S
 
 FunctionType* TypeFactory::functionType(const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs)
 {
-    std::string key = "f:";
+    std::vector<uint64_t> key{FUNCTION_KEY};
+    key.reserve(aInputs.size() + aOutputs.size() + 2);
+    for (Type* input : aInputs) {
+        key.push_back(addressOf(input));
+    }
+    key.push_back(OUTPUTS_FOLLOW);
+    for (Type* output : aOutputs) {
+        key.push_back(addressOf(output));
+    }
+    auto it = fByWords.find(key);
+    if (it != fByWords.end()) {
+        return static_cast<FunctionType*>(it->second);
+    }
     std::string name = "fcn(";
     for (size_t i = 0; i < aInputs.size(); ++i) {
-        key += std::to_string(reinterpret_cast<uintptr_t>(aInputs[i])) + ",";
         name += (i ? ", " : "") + std::string(aInputs[i] ? aInputs[i]->name() : "?");
     }
-    key += ";";
     name += ") -> (";
     for (size_t i = 0; i < aOutputs.size(); ++i) {
-        key += std::to_string(reinterpret_cast<uintptr_t>(aOutputs[i])) + ",";
         name += (i ? ", " : "") + std::string(aOutputs[i] ? aOutputs[i]->name() : "?");
     }
     name += ")";
-    auto it = fTypes.find(key);
-    if (it != fTypes.end()) {
-        return static_cast<FunctionType*>(it->second);
-    }
     FunctionType* t = new FunctionType(fCtx, aInputs, aOutputs);
     t->setName(name);
-    return intern(key, t);
+    fByWords.emplace(std::move(key), t);
+    fOwned.push_back(t);
+    return t;
 }
 
 Type* TypeFactory::containerType(Type* aType)

@@ -83,6 +83,12 @@ private:
     CG_Ctx* fCtx;
     std::map<std::string, Type*> fTypes;
     std::unordered_map<Key, Type*, KeyHash> fByKey;
+    // Types made of a list of parts: static matrices (element, then dimensions) and function
+    // types (inputs, a separator, outputs), keyed by those words.
+    struct WordsHash {
+        size_t operator()(const std::vector<uint64_t>& aWords) const;
+    };
+    std::unordered_map<std::vector<uint64_t>, Type*, WordsHash> fByWords;
     std::vector<Type*> fOwned;
     VoidType* fVoid;
     UnknownType* fUnknown;
