@@ -17,7 +17,7 @@ OztFail::~OztFail() = default;
 
 namespace {
 
-OZT::SessionOptions sessionOptions()
+OZT::SessionOptions coderSessionOptions()
 {
     OZT::SessionOptions options;
     options.setDebuggingEnabled(false);
@@ -26,7 +26,7 @@ OZT::SessionOptions sessionOptions()
     return options;
 }
 
-OZT::GlobalOptions globalOptions(CG_Ctx* aCtx)
+OZT::GlobalOptions coderGlobalOptions(CG_Ctx* aCtx)
 {
     OZT::GlobalOptions options;
     options.setReadOnlyFlag(128);
@@ -62,7 +62,7 @@ CG::Scope* machineScope(CG_Ctx* aCtx)
 }  // namespace
 
 CoderApi::CoderApi(CG_Ctx* aCtx, CG::Scope* aCommonScope)
-    : OZT::API(aCtx, aCommonScope, machineScope(aCtx), addressOf(globalOptions(aCtx)), addressOf(sessionOptions()),
+    : OZT::API(aCtx, aCommonScope, machineScope(aCtx), addressOf(coderGlobalOptions(aCtx)), addressOf(coderSessionOptions()),
                nullptr, nullptr),
       mCtx(aCtx),
       mCommonScope(aCommonScope)

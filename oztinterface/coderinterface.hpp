@@ -65,7 +65,7 @@ public:
 class CoderInterface {
 public:
     // aScope: the module scope, which receives the compiled functions; its pool holds every
-    // object of the interface.
+    // object of the interface. aLoweringConfig is kept and not read.
     CoderInterface(CG::Scope* aScope, uint32_t aLoweringConfig);
     ~CoderInterface();
     CoderInterface(const CoderInterface&) = delete;
@@ -73,7 +73,8 @@ public:
 
     // Queues one scripted algorithm call: iFcn the algorithm callee, aFcn the utility function
     // under construction, aCallExpr the placeholder call in its body, origCallExpr the call that
-    // was being lowered. The first registration of a utility function wins.
+    // was being lowered. The first registration of a utility function wins; a later one of the
+    // same utility function is ignored. The implementation's directory is handed to the compiler.
     void addCall(CG::Fcn* iFcn, CG::Fcn* aFcn, CG::AbstractCallExpr* aCallExpr, CG::AbstractCallExpr* origCallExpr);
     // Compiles every queued algorithm, puts the kernels into their utility functions and
     // redirects the algorithms' calls to them; 0 at once when nothing is queued, else 1 when a
@@ -93,6 +94,11 @@ public:
     // The call's scripted body would be specialised on constant arguments: a call of the lookup
     // algorithm (library identity 33) with a constant expression among its inputs.
     static bool isConstantSpecialised(CG::AbstractCallExpr* aCallExpr);
+    // The utility function is queued in this iteration: it gets its body when run compiles it.
+    bool isQueued(CG::Fcn* aFcn) const { return recordOf(aFcn) != nullptr; }
+    // The compilation of the callee's implementation failed in this interface's life: its calls
+    // stay as they are and it is not queued again.
+    bool hasFailed(CG::Fcn* aCallee) const;
 
     // The module scope.
     CG::Scope* getScope() const { return fScope; }
@@ -123,6 +129,8 @@ private:
     bool replaceWithKernel(CoderFcnInfo* aRecord, std::vector<CG::Fcn*>& aKernels);
     // After an exception: every record not yet replaced is discarded and the interface emptied.
     void abandonRun();
+    // Destroys what the constructor made.
+    void release();
 
     CG::Scope* fScope;
     MemPool* fPool;
