@@ -68,6 +68,8 @@ public:
     uint32_t takeBufferId() { return mNextBufferId++; }
     uint32_t nextBufferId() const { return mNextBufferId; }
     zumath* defaultMath() const { return mZumath; }
+    // The Common Scope it compiles into.
+    CG::Scope* commonScope() const { return mCommonScope; }
 
 private:
     CG_Ctx* mCtx;

@@ -31,6 +31,8 @@ public:
     bool hasObjFlag16(CG::Fcn* aFcn) override;
     bool mustNotInline(CG::Fcn* aFcn) override;
     bool mustInline(CG::Fcn* aFcn) override;
+    // The Common Scope it inlines in.
+    CG::Scope* scope() const { return fScope; }
 
 private:
     CG::Scope* fScope;

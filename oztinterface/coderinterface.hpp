@@ -3,6 +3,17 @@
 // algorithm is compiled into a kernel, the kernel replaces the placeholder call in its utility
 // function and is inlined there, and the remaining calls of the algorithms are redirected to
 // their utility functions.
+//
+// How a coder uses it: a callee that isLoweredByOZT names its implementation file through its
+// implementation record ("<dir>/<name>" for "<dir>/<name>.qn", whose first function is <name>).
+// The coder base (buildOztBodyR) builds the utility function with a body that calls an empty
+// placeholder "<utility>_internal" and queues it with addCall; the call being lowered stays as
+// it is until run. A coder with a body of its own never touches this interface; a coder whose
+// script body depends on one call's constant inputs answers false to sharesUtilityFcn. The
+// wrapper the compiler sees calls <name> with the utility function's inputs in order, so the
+// implementation's parameters are the callee's inputs and its outputs the callee's outputs.
+// A compile error is printed (vzpPrintf) and reported; the algorithm's calls then stay unlowered
+// for the rest of the driver run.
 #pragma once
 
 #include <cstdint>
