@@ -2,6 +2,7 @@
 #include "lowering/codertable.hpp"
 
 #include "math/cg_hypot.hpp"
+#include "math/cg_lookup.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/scalarmathcoder.hpp"
@@ -42,6 +43,7 @@ const CoderTable& CoderTable::standard()
               CG::SCRIPTED_ALGORITHM_74, CG::SCRIPTED_ALGORITHM_76, CG::SCRIPTED_ALGORITHM_81, CG::SCRIPTED_ALGORITHM_86}) {
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         return t;
     }();
