@@ -4,6 +4,7 @@
 #include "math/cg_hypot.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
+#include "math/cg_zcfcn.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Intrinsic.hpp"
@@ -43,6 +44,7 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::ZEROCROSSING, &runCoder<ZcFcnCoder>);
         return t;
     }();
     return table;
