@@ -291,6 +291,10 @@ void AlgLoweringXlateFacade::translateSign(AbstractCallExpr* aCallExpr)
     AbstractCallExpr* signCall =
         getIntrinsicFcnCall(INTRINSIC_SIGN, {inType}, {baseT(outVar->type())}, {input}, nullptr, nullptr, &outputs);
     ALG_CHECK_OR_RETURN(signCall != nullptr, "the sign call is made", );
+    // Applied element by element, the call's value is the matrix the output variable holds.
+    if (MatrixType::isa(outVar->type())) {
+        signCall->setType(outVar->type());
+    }
 
     Region* region = basicBlockR();
     if (tempInputSignSignal != nullptr) {
