@@ -5,6 +5,7 @@
 #include "math/cg_lookup.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
+#include "math/cg_zcfcn.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Intrinsic.hpp"
@@ -45,6 +46,7 @@ const CoderTable& CoderTable::standard()
         }
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::ZEROCROSSING, &runCoder<ZcFcnCoder>);
         return t;
     }();
     return table;
