@@ -176,6 +176,10 @@ struct PNode {
     // The operand level in its statement's tree, 1 at the top.
     unsigned depth = 1;
     std::vector<const PNode*> kids;
+    // An element-wise call: which inputs are matrices taken element by element, and how many
+    // elements the result has.
+    std::vector<bool> elementwiseInputs;
+    size_t elements = 0;
 };
 
 struct PStmt {
@@ -498,12 +502,23 @@ private:
             }
             break;
         case OP_CALL:
-        case OP_MULTI_CALL:
-            n->callee = AbstractCallExpr::cast(aExpr)->calleeFcn();
+        case OP_MULTI_CALL: {
+            const AbstractCallExpr* call = AbstractCallExpr::cast(aExpr);
+            n->callee = call->calleeFcn();
             if (n->callee->cfg() != nullptr) {
                 fCallees.push_back(n->callee);
             }
+            if (CoreDomainTypeChecker::isElementwiseApplication(call)) {
+                for (unsigned i = 0; i < call->numInputs(); ++i) {
+                    const Type* formal = n->callee->inputType(i);
+                    const Type* actual = call->input(i)->type();
+                    n->elementwiseInputs.push_back(!CoreDomainTypeChecker::argumentFits(formal, actual) &&
+                                                   CoreDomainTypeChecker::elementsFit(formal, actual));
+                }
+                n->elements = MatrixType::cast(aExpr->type())->numElements();
+            }
             break;
+        }
         case OP_ELEMENT:
         case OP_ELEMENT_REF: {
             const PointerType* p = PointerType::cast(aExpr->operand(0)->type());
@@ -1116,6 +1131,9 @@ struct Evaluator {
         for (size_t i = 0; i < numInputs; ++i) {
             inputs.push_back(eval(aNode->kids[i]));
         }
+        if (!aNode->elementwiseInputs.empty()) {
+            return elementwiseCallValue(aNode, inputs);
+        }
         if (aNode->op == OP_CALL) {
             std::vector<Value> outputs = in.call(aNode->callee, inputs, depth + 1, levels + aNode->depth);
             return outputs.empty() ? Value() : outputs[0];
@@ -1129,6 +1147,23 @@ struct Evaluator {
             *placeOf(aNode, addresses[j], true) = outputs[j];
         }
         return Value();
+    }
+
+    // The callee applied to element e of every element-wise input (the other inputs as they
+    // are); the results are the elements of the call's matrix.
+    [[gnu::noinline]] Value elementwiseCallValue(const PNode* aNode, const std::vector<Value>& aInputs)
+    {
+        std::vector<Value> results;
+        results.reserve(aNode->elements);
+        std::vector<Value> element(aInputs.size());
+        for (size_t e = 0; e < aNode->elements; ++e) {
+            for (size_t i = 0; i < aInputs.size(); ++i) {
+                element[i] = aNode->elementwiseInputs[i] ? aInputs[i].elements()[e] : aInputs[i];
+            }
+            std::vector<Value> outputs = in.call(aNode->callee, element, depth + 1, levels + aNode->depth);
+            results.push_back(outputs.empty() ? Value() : outputs[0]);
+        }
+        return Value::aggregate(std::move(results));
     }
 
     // Evaluation recurses through eval and the eval... helpers, once per operand level. Each

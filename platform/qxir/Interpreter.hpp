@@ -111,6 +111,8 @@ public:
     uint64_t nodesEvaluated() const { return fNodes; }
     uint64_t statementsExecuted() const { return fSteps; }
     void resetCounters();
+    // The context whose IR it runs.
+    CG_Ctx* ctx() const { return fCtx; }
 
     // Values of variables that belong to no function; they start as zero.
     void setGlobal(const Var* aVar, const Value& aValue);

@@ -100,6 +100,28 @@ bool CoreDomainTypeChecker::argumentFits(const Type* aFormal, const Type* aActua
     return false;
 }
 
+bool CoreDomainTypeChecker::elementsFit(const Type* aFormal, const Type* aActual)
+{
+    const StaticMatrixType* m = StaticMatrixType::cast(aActual);
+    return m != nullptr && !m->isUnknownSize() && !MatrixType::isa(aFormal) && !PointerType::isa(aFormal) &&
+           argumentFits(aFormal, m->elementType());
+}
+
+bool CoreDomainTypeChecker::isElementwiseApplication(const AbstractCallExpr* aCall)
+{
+    const Fcn* callee = aCall->calleeFcn();
+    if (aCall->op() != OP_CALL || callee == nullptr || callee->numOutputs() != 1) {
+        return false;
+    }
+    for (unsigned i = 0; i < callee->numInputs() && i < aCall->numInputs(); ++i) {
+        if (!argumentFits(callee->inputType(i), aCall->input(i)->type()) &&
+            elementsFit(callee->inputType(i), aCall->input(i)->type())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
 {
     if (aExpr == nullptr) {
@@ -272,13 +294,30 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
             return std::string("a call of ") + callee->name() + " with " + std::to_string(call->numInputs()) +
                    " inputs where it takes " + std::to_string(callee->numInputs());
         }
-        for (unsigned i = 0; i < callee->numInputs() && i < call->numInputs(); ++i) {
-            if (!argumentFits(callee->inputType(i), call->input(i)->type())) {
-                return std::string("input ") + std::to_string(i) + " of a call of " + callee->name() + " has type " +
-                       typeText(call->input(i)->type()) + " where " + typeText(callee->inputType(i)) + " is expected";
-            }
+        bool elementwise = isElementwiseApplication(call);
+        const StaticMatrixType* size = elementwise ? StaticMatrixType::cast(t) : nullptr;
+        if (elementwise && (size == nullptr || !elementsFit(callee->outputType(0), t))) {
+            return std::string("an element-wise call of ") + callee->name() + " whose result " + typeText(t) +
+                   " is not a matrix of " + typeText(callee->outputType(0));
         }
-        if (aExpr->op() == OP_CALL) {
+        for (unsigned i = 0; i < callee->numInputs() && i < call->numInputs(); ++i) {
+            const Type* actual = call->input(i)->type();
+            if (argumentFits(callee->inputType(i), actual)) {
+                continue;
+            }
+            if (elementwise && elementsFit(callee->inputType(i), actual)) {
+                if (StaticMatrixType::cast(actual)->dimensions() != size->dimensions()) {
+                    return std::string("input ") + std::to_string(i) + " of an element-wise call of " + callee->name() +
+                           " has type " + typeText(actual) + " where the result is " + typeText(t);
+                }
+                continue;
+            }
+            return std::string("input ") + std::to_string(i) + " of a call of " + callee->name() + " has type " +
+                   typeText(actual) + " where " + typeText(callee->inputType(i)) + " is expected";
+        }
+        if (elementwise) {
+            ok = true;
+        } else if (aExpr->op() == OP_CALL) {
             ok = callee->numOutputs() == 0 ? VoidType::isa(t) : argumentFits(t, callee->outputType(0));
         } else {
             ok = VoidType::isa(t) && call->numOutputs() == callee->numOutputs();

@@ -265,6 +265,43 @@ TEST_F(InterpreterTest, CallsOfFunctionsWithGraphsSingleAndMultiOutput)
     EXPECT_EQ(out[1].toDouble(), 4.0);
 }
 
+// A function of elements called with matrices where it takes elements applies element by
+// element: the matrices and the result share one size; a scalar argument goes to every element.
+TEST_F(InterpreterTest, AnElementWiseCallAppliesItsCalleeToEveryElement)
+{
+    CG::Type* m = types().staticMatrixType(dbl(), {2, 3});
+    CG::Fcn* scaled = makeFcn("scaled", {{"u", dbl()}, {"k", dbl()}}, {{"y", dbl()}});
+    {
+        auto f = facade(scaled);
+        f->insertRegionAtEnd(f->basicBlockR(f->assignS(
+            scaled->outputVar(0), f->addE(f->multiplyE(f->derefE(scaled->inputVar(0)), f->derefE(scaled->inputVar(1))),
+                                          f->numericConstE(dbl(), 1)))));
+    }
+    CG::Fcn* top = makeFcn("top", {{"u", m}, {"k", dbl()}}, {{"y", m}});
+    auto f = facade(top);
+    f->insertRegionAtEnd(f->basicBlockR(
+        f->assignS(top->outputVar(0), f->callE(scaled, {f->derefE(top->inputVar(0)), f->derefE(top->inputVar(1))}, m))));
+    ASSERT_EQ(verify(top), "");
+    std::vector<Value> out = interp.run(top, {interp.makeMatrix(m, {1, 2, 3, 4, 5, 6}), interp.make(dbl(), 10)});
+    EXPECT_EQ(out[0].toString(), "[11, 21, 31, 41, 51, 61]");
+
+    // Matrices of different sizes, or a scalar result, do not fit.
+    CG::Type* other = types().staticMatrixType(dbl(), {3, 2});
+    CG::Fcn* bad = makeFcn("bad", {{"u", m}}, {{"y", other}, {"s", dbl()}});
+    auto b = facade(bad);
+    b->insertRegionAtEnd(b->basicBlockR({
+        b->assignS(bad->outputVar(0), b->callE(scaled, {b->derefE(bad->inputVar(0)), b->numericConstE(dbl(), 1)}, other)),
+        b->assignS(bad->outputVar(1), b->callE(scaled, {b->derefE(bad->inputVar(0)), b->numericConstE(dbl(), 1)}, dbl())),
+    }));
+    std::string report = verify(bad);
+    EXPECT_NE(report.find("input 0 of an element-wise call of scaled has type double[2x3] where the result is double[3x2]"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("an element-wise call of scaled whose result double is not a matrix of double"),
+              std::string::npos)
+        << report;
+}
+
 TEST_F(InterpreterTest, AKeptCallRunsTheHostFunctionOfItsImplementation)
 {
     ctx->intrinsicDefaults(CG::INTRINSIC_ABS).hasTflImpl = true;
