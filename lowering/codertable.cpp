@@ -2,6 +2,10 @@
 #include "lowering/codertable.hpp"
 
 #include "math/cg_hypot.hpp"
+#include "math/cg_minmax.hpp"
+#include "math/cg_minmaxnan.hpp"
+#include "math/cg_mod.hpp"
+#include "math/cg_rem.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/scalarmathcoder.hpp"
@@ -32,6 +36,11 @@ const CoderTable& CoderTable::standard()
         }
         t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_REM, &runCoder<RemCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FMOD, &runCoder<RemCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MOD, &runCoder<ModCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MIN, &runCoder<MinMaxCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MAX, &runCoder<MinMaxCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
         for (CG::AlgorithmIntrinsic id :
@@ -43,6 +52,8 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::MINNAN, &runCoder<MinMaxWithNanCoder>);
+        t.setLibraryCoder(CG::MAXNAN, &runCoder<MinMaxWithNanCoder>);
         return t;
     }();
     return table;
