@@ -1,6 +1,8 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "math/cg_arithmetic.hpp"
+#include "math/cg_dotproduct.hpp"
 #include "math/cg_hypot.hpp"
 #include "math/cg_minmax.hpp"
 #include "math/cg_minmaxnan.hpp"
@@ -8,6 +10,7 @@
 #include "math/cg_rem.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
+#include "math/cg_sum.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Intrinsic.hpp"
@@ -54,6 +57,12 @@ const CoderTable& CoderTable::standard()
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::MINNAN, &runCoder<MinMaxWithNanCoder>);
         t.setLibraryCoder(CG::MAXNAN, &runCoder<MinMaxWithNanCoder>);
+        t.setLibraryCoder(CG::MAGSQUARED, &runCoder<MagSquaredCoder>);
+        t.setLibraryCoder(CG::MULTIPLY, &runCoder<MultiplyCoder>);
+        t.setLibraryCoder(CG::MLDIVIDE, &runCoder<MLDivideCoder>);
+        t.setLibraryCoder(CG::MRDIVIDE, &runCoder<MRDivideCoder>);
+        t.setLibraryCoder(CG::SUM, &runCoder<Sum>);
+        t.setLibraryCoder(CG::DOTPRODUCT, &runCoder<DotProductCoder>);
         return t;
     }();
     return table;
