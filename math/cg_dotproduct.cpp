@@ -1,6 +1,9 @@
 // The dot-product coder.
 #include "math/cg_dotproduct.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/Type.hpp"
@@ -87,13 +90,35 @@ const char* DotProductCoder::computeCorrection(CG::Type* aU1, CG::Type* aU2, CG:
     if (error != nullptr) {
         return error;
     }
+    fGuardBits = 0;
     if (fFractionCorrection.kind == 3) {
+        // The products are rounded once on y's binary point before the factor scales them: a
+        // factor c multiplies that rounding error, so they keep ceil(log2 c) + 1 bits more.
+        double factor = fxpScGetRealWorldValue(fFractionCorrection.storedValue, fCorrectionValueType);
+        fGuardBits = 1 + std::max(0, static_cast<int>(std::ceil(std::log2(factor))));
         fxpDataTypeProp op = fxpDtProp(CG::TypeTools::scalarBase(aY));
-        op.slopeAdjustmentFactor = fxpScGetRealWorldValue(fFractionCorrection.storedValue, fCorrectionValueType);
+        if (op.wordLength + static_cast<unsigned>(fGuardBits) > 128) {
+            return "the products of the dot product need more than 128 bits";
+        }
+        op.wordLength += static_cast<unsigned>(fGuardBits);
+        op.fixedExponent -= fGuardBits;
+        op.slopeAdjustmentFactor = factor;
         fxpSlopeNormalize(&op);
         fOperationType = fxpDtProp2T(op);
     }
     return nullptr;
+}
+
+CG::Type* DotProductCoder::productT(CG::Type* aYType)
+{
+    fxpDataTypeProp prop = fxpDtProp(CG::TypeTools::scalarBase(aYType));
+    prop.slopeAdjustmentFactor = 1.0;
+    prop.bias = 0.0;
+    if (fCorrected) {
+        prop.wordLength += static_cast<unsigned>(fGuardBits);
+        prop.fixedExponent -= fGuardBits;
+    }
+    return fxpDtProp2T(prop);
 }
 
 CG::Region* DotProductCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)
@@ -141,7 +166,7 @@ CG::Expr* DotProductCoder::finishE(CG::Expr* aR, CG::Type* aYType)
     if (!fCorrected) {
         return aR;
     }
-    CG::Type* y0 = strippedT(aYType);
+    CG::Type* y0 = strippedT(aYType);  // the products' type less the guard bits
     CG::MathModes wrap = getMathModes();
     wrap.setOverflowMode(OVERFLOW_MODE_WRAP);
     CG::Expr* r = viewedAs(aR, CG::TypeTools::replacePrimitiveBase(aR->type(), fOperationType));
@@ -187,7 +212,7 @@ CG::Region* DotProductCoder::buildRealBodyR(CG::Var* aU1, CG::Var* aU2, CG::Var*
         }
         p = mul(productT);
     } else {
-        p = finishE(mul(strippedT(yType)), yType);
+        p = finishE(mul(productT(yType)), yType);
     }
     if (p->type() != yType) {
         p = castE(p, yType);
@@ -241,7 +266,7 @@ CG::Region* DotProductCoder::buildComplexBodyR(CG::Var* aU1, CG::Var* aU2, CG::V
     if (fFractionCorrection.kind == 2) {
         accumulator.fixedExponent -= fFractionCorrection.exponentShift;
     }
-    CG::Type* a = fxpDtProp2T(accumulator);
+    CG::Type* a = fFractionCorrection.kind == 3 ? productT(yType) : fxpDtProp2T(accumulator);
     CG::Type* ac = yType->containsComplexHigh() ? complexT(a) : a;
     auto element = [&](CG::Var* aU, CG::Type* aT, CG::Expr* aIndex) {
         CG::Expr* e = aIndex ? matrixElementE(derefE(aU), aIndex) : derefE(aU);

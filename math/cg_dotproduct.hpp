@@ -37,11 +37,16 @@ private:
     CG::Expr* conjmul(CG::Expr* aA, CG::Expr* aB, CG::Type* aReal);
     // With the correction: r in the operation type, cast to Y0 with wrap, read as y's type.
     CG::Expr* finishE(CG::Expr* aR, CG::Type* aYType);
+    // Y0 (y's scalar base without slope and bias), with the correction fGuardBits finer.
+    CG::Type* productT(CG::Type* aYType);
 
     FXP::FractionCorrection fFractionCorrection;
     fxpDataTypeProp fCorrectionValueType = fxpDataTypeProp();
     CG::Type* fOperationType = nullptr;
     bool fCorrected = false;
+    // Fraction bits that the products of a corrected dot product keep below y's lsb, so that
+    // their rounding, scaled by a factor up to 4, stays within a quarter lsb of y.
+    int fGuardBits = 0;
 };
 
 }  // namespace ALG
