@@ -50,9 +50,9 @@ CG::Region* ModCoder::buildFloatBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG
     if (!getSupportNonFinites()) {
         return ifR(zeroDivisor, dividend, body);
     }
-    CG::Expr* isFiniteAr = intrinsicCallE(CG::INTRINSIC_ISFINITE, {t}, {boolT()}, {u1()});
+    CG::Expr* isFiniteAr = isFiniteE(u1(), t);
     ALG_REQUIRE(isFiniteAr != 0);
-    CG::Expr* isFiniteBr = intrinsicCallE(CG::INTRINSIC_ISFINITE, {t}, {boolT()}, {u2()});
+    CG::Expr* isFiniteBr = isFiniteE(u2(), t);
     ALG_REQUIRE(isFiniteBr != 0);
     CG::Expr* nan = getNonFiniteE(CG::INTRINSIC_GET_NAN, CG::TypeTools::scalarBase(yV->type()));
     ALG_REQUIRE(nan != 0);

@@ -53,9 +53,9 @@ CG::Region* RemCoder::buildFmodBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG:
     if (!getSupportNonFinites()) {
         return body;
     }
-    CG::Expr* isFiniteAr = intrinsicCallE(CG::INTRINSIC_ISFINITE, {t}, {boolT()}, {u1()});
+    CG::Expr* isFiniteAr = isFiniteE(u1(), t);
     ALG_REQUIRE(isFiniteAr != 0);
-    CG::Expr* isFiniteBr = intrinsicCallE(CG::INTRINSIC_ISFINITE, {t}, {boolT()}, {u2()});
+    CG::Expr* isFiniteBr = isFiniteE(u2(), t);
     ALG_REQUIRE(isFiniteBr != 0);
     CG::Expr* nan = getNonFiniteE(CG::INTRINSIC_GET_NAN, t);
     ALG_REQUIRE(nan != 0);
@@ -90,9 +90,9 @@ CG::Region* RemCoder::buildFloatBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG
     if (!getSupportNonFinites()) {
         return body;  // nothing guards a zero divisor
     }
-    CG::Expr* isFiniteAr = intrinsicCallE(CG::INTRINSIC_ISFINITE, {t}, {boolT()}, {u1()});
+    CG::Expr* isFiniteAr = isFiniteE(u1(), t);
     ALG_REQUIRE(isFiniteAr != 0);
-    CG::Expr* isFiniteBr = intrinsicCallE(CG::INTRINSIC_ISFINITE, {t}, {boolT()}, {u2()});
+    CG::Expr* isFiniteBr = isFiniteE(u2(), t);
     ALG_REQUIRE(isFiniteBr != 0);
     CG::Expr* nan = getNonFiniteE(CG::INTRINSIC_GET_NAN, CG::TypeTools::scalarBase(yV->type()));
     ALG_REQUIRE(nan != 0);

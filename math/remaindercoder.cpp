@@ -119,6 +119,12 @@ CG::Expr* RemainderCoder::signedRemainderE(CG::Expr* aU1, CG::Expr* aU2, int aRo
     return minusE(aU1->clone(), product, mCgDtpForOp, aProductModes);
 }
 
+CG::Expr* RemainderCoder::isFiniteE(CG::Expr* aValue, CG::Type* aType)
+{
+    return intrinsicCallE(CG::INTRINSIC_ISFINITE, std::vector<CG::Type*>{aType}, std::vector<CG::Type*>{boolT()},
+                          std::vector<CG::Expr*>{aValue});
+}
+
 CG::Expr* RemainderCoder::zeroOf(CG::Var* aVar) { return numericConstE(CG::TypeTools::scalarBase(aVar->type()), 0.0); }
 
 }  // namespace ALG

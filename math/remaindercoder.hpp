@@ -50,6 +50,8 @@ protected:
     CG::Expr* signedRemainderE(CG::Expr* aU1, CG::Expr* aU2, int aRounding, const CG::MathModes* aProductModes);
     // The result is stored in y's type.
     CG::SeseStmt* assignY(CG::Var* aY, CG::Expr* aValue);
+    // isfinite(aValue), built with the array form and input type aType.
+    CG::Expr* isFiniteE(CG::Expr* aValue, CG::Type* aType);
     CG::Expr* zeroOf(CG::Var* aVar);
 };
 
