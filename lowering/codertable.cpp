@@ -1,9 +1,15 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "datetime/cg_getcurrtime.hpp"
+#include "datetime/cg_getdatetime.hpp"
 #include "math/cg_hypot.hpp"
+#include "math/cg_nrand.hpp"
+#include "math/cg_nrandom.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
+#include "math/cg_urand.hpp"
+#include "math/cg_urandom.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Intrinsic.hpp"
@@ -43,6 +49,12 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::URAND, &runCoder<URandCoder>);
+        t.setLibraryCoder(CG::NRAND, &runCoder<NRandCoder>);
+        t.setLibraryCoder(CG::URANDOM, &runCoder<uRandom>);
+        t.setLibraryCoder(CG::NRANDOM, &runCoder<nRandom>);
+        t.setLibraryCoder(CG::GETCURRTIME, &runCoder<GetCurrTimeCoder>);
+        t.setLibraryCoder(CG::GETDATETIME, &runCoder<GetDateTimeCoder>);
         return t;
     }();
     return table;

@@ -99,6 +99,10 @@ public:
     // A body's parameters: input aIdx (reported when there is none) and output aIdx, which is
     // null when the call's result is unused; a body then has nothing to compute.
     static CG::Var* bodyInput(const CG::Array<CG::Var*>& aInputs, int aIdx = 0) { return aInputs.get(aIdx); }
+    // A numeric type other than boolean.
+    static bool isRealNumber(const CG::Type* aType);
+    // The unsigned 32-bit integer.
+    static bool isUint32(const CG::Type* aType);
     static CG::Var* bodyOutput(const CG::Array<CG::Var*>& aOutputs, int aIdx = 0)
     {
         return aIdx < aOutputs.size() ? aOutputs.get(aIdx) : nullptr;
