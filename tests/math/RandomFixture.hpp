@@ -54,7 +54,7 @@ inline uint32_t scrambledSeed(uint32_t aSeed)
 }
 
 class RandomTest : public LoweringTest {
-protected:
+public:
     RandomTest()
     {
         // The logarithm and square root of the normal step are kept for the target library.
