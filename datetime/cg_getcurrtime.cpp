@@ -1,9 +1,12 @@
 // The current-time coder.
 #include "datetime/cg_getcurrtime.hpp"
 
+#include <cstdio>
+
 #include "qxir/AlgorithmFcnInfo.hpp"
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
+#include "qxir/Type.hpp"
 #include "qxir/Symbol.hpp"
 
 namespace ALG {
@@ -18,7 +21,20 @@ GetCurrTimeCoder::~GetCurrTimeCoder() = default;
 
 bool GetCurrTimeCoder::checkCall()
 {
-    return ScalarMathCoder::checkCall() && checkScalarOperands(&isRealNumber, "real numbers");
+    return ScalarMathCoder::checkCall() && checkScalarOperands(&isRealNumberType, "real numbers");
+}
+
+std::string GetCurrTimeCoder::bodyOptions()
+{
+    CG::AlgorithmFcnInfo* info = getAlgorithmInfo(mLowerFcnCallExpr->calleeFcn());
+    int idx = info != nullptr ? info->getAInterIdx("StartTimeValue") : -1;
+    CG::NumericConst* c = idx >= 0 ? CG::NumericConst::cast(info->internals().getValueC(idx)) : nullptr;
+    if (c == nullptr) {
+        return std::string();  // no body is built
+    }
+    char value[64];
+    std::snprintf(value, sizeof value, "%lld %a", static_cast<long long>(c->real().stored), c->real().real);
+    return std::string("start time ") + c->type()->name() + " " + value;
 }
 
 // y0 = u0 in y0's type + the start time.

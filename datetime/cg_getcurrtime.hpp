@@ -1,6 +1,8 @@
 // The current time: the simulation's start time added to a running time counter.
 #pragma once
 
+#include <string>
+
 #include "math/scalarmathcoder.hpp"
 
 namespace ALG {
@@ -18,6 +20,8 @@ public:
     }
     bool checkCall() override;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+    // The start time.
+    std::string bodyOptions() override;
 };
 
 }  // namespace ALG

@@ -29,7 +29,7 @@ GetDateTimeCoder::~GetDateTimeCoder() = default;
 
 bool GetDateTimeCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isRealNumber, "real numbers")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isRealNumberType, "real numbers")) {
         return false;
     }
     // Divisions of the count must be integer divisions.
@@ -40,6 +40,25 @@ bool GetDateTimeCoder::checkCall()
         return refuseCall(std::string("input 0 has type ") + in->name() + "; handled: a count of seconds of an integer type");
     }
     return true;
+}
+
+std::string GetDateTimeCoder::bodyOptions()
+{
+    CG::AlgorithmFcnInfo* info = getAlgorithmInfo(mLowerFcnCallExpr->calleeFcn());
+    int idx = info != nullptr ? info->getAInterIdx("DateTimeType") : -1;
+    const BXDateTime::DateTimeType* type = idx >= 0 ? info->internals().getDateTimeType(idx) : nullptr;
+    if (type == nullptr) {
+        return std::string();  // no body is built
+    }
+    std::string options = "base year " + std::to_string(type->getBaseYear()) + ", epoch " +
+                          std::to_string(BXDateTime::DurationTime::getEpochElapseSISecond(type));
+    if (BXDateTime::LeapSecond::hasLeapSecond(type)) {
+        options += ", leap seconds";
+        for (const auto& entry : BXDateTime::LeapSecond::getLeapSecondTable()) {
+            options += " " + std::to_string(entry.first) + "/" + std::to_string(entry.second);
+        }
+    }
+    return options;
 }
 
 CG::Expr* GetDateTimeCoder::divE(CG::Expr* aA, CG::Expr* aB, CG::Type* aType)

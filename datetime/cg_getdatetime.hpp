@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     }
     bool checkCall() override;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+    // The base year, the epoch and, where leap seconds count, the leap-second table.
+    std::string bodyOptions() override;
 
 private:
     // Leap seconds up to the count in aSeconds are taken out of it; aIsLeapSecond tells whether

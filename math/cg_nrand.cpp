@@ -14,12 +14,12 @@ bool NRandCoder::checkCall()
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
     const CG::PointerType* p = CG::PointerType::cast(callee->inputType(0));
-    if (p == nullptr || !isUint32(p->pointee())) {
+    if (p == nullptr || !isUint32Type(p->pointee())) {
         return refuseCall(std::string("input 0 has type ") + callee->inputType(0)->name() +
                           "; handled: a pointer to the uint32 state");
     }
     CG::Type* y = callee->outputType(0);
-    if (!isRealNumber(y)) {
+    if (!isRealNumberType(y)) {
         return refuseCall(std::string("output 0 has type ") + y->name() + "; handled: real numbers");
     }
     return true;

@@ -21,7 +21,7 @@ bool RandomFcnCoder::checkCall()
     for (unsigned i = 0; i < callee->numInputs(); ++i) {
         CG::Type* in = callee->inputType(i);
         const CG::PointerType* p = CG::PointerType::cast(in);
-        bool handled = (kind == 1 && i == 0) ? p != nullptr && isUint32(p->pointee()) : isRealNumber(in);
+        bool handled = (kind == 1 && i == 0) ? p != nullptr && isUint32Type(p->pointee()) : isRealNumberType(in);
         if (!handled) {
             return refuseCall("input " + std::to_string(i) + " has type " + in->name() + "; handled: " +
                               (kind == 1 && i == 0 ? "a pointer to the uint32 state" : "real numbers"));
@@ -30,7 +30,7 @@ bool RandomFcnCoder::checkCall()
     for (unsigned j = 0; j < callee->numOutputs(); ++j) {
         CG::Type* out = callee->outputType(j);
         bool state = j == 0 && kind != 1;
-        if (state ? !isUint32(out) : !isRealNumber(out)) {
+        if (state ? !isUint32Type(out) : !isRealNumberType(out)) {
             return refuseCall("output " + std::to_string(j) + " has type " + out->name() + "; handled: " +
                               (state ? "the uint32 state" : "real numbers"));
         }

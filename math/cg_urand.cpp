@@ -47,10 +47,10 @@ bool URandCoder::checkCall()
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
     CG::Type* state = callee->inputType(0);
     const CG::PointerType* p = CG::PointerType::cast(state);
-    if (!isUint32(p != nullptr ? p->pointee() : state)) {
+    if (!isUint32Type(p != nullptr ? p->pointee() : state)) {
         return refuseCall(std::string("input 0 has type ") + state->name() + "; handled: the state as uint32 or a pointer to it");
     }
-    if (!isRealNumber(callee->outputType(0))) {
+    if (!isRealNumberType(callee->outputType(0))) {
         return refuseCall(std::string("output 0 has type ") + callee->outputType(0)->name() + "; handled: real numbers");
     }
     return true;

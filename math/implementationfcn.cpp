@@ -106,16 +106,19 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
         }
     }
     CG::Scope* scope = moduleScope;
+    std::string options = bodyOptions();
     if (!mUtilitiesInModuleScope) {
-        // A function of the name is reused when it has the callee's signature; one of another
-        // signature is a collision that lossy names allow: the next free "_%d" name is used.
+        // A function of the name is reused when it has the callee's signature and was built with
+        // the same options; another is a collision that lossy names allow: the next free "_%d"
+        // name is used.
         std::string candidate = name;
         for (unsigned n = 1;; ++n) {
             CG::Fcn* found = findFcn(candidate.c_str());
             if (found == nullptr) {
                 break;
             }
-            if (hasSignatureOf(found, calleeFcn)) {
+            const char* builtWith = found->buildOptions();
+            if (hasSignatureOf(found, calleeFcn) && options == (builtWith != nullptr ? builtWith : "")) {
                 return {0, found};
             }
             candidate = name + "_" + std::to_string(n);
@@ -124,6 +127,9 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
         scope = utilityScope();
     }
     CG::Fcn* created = createImplementationFcn(name.c_str(), scope);
+    if (created != nullptr && !options.empty()) {
+        created->setBuildOptions(context()->intern(options));
+    }
     uint32_t isNew = (created != nullptr && mUtilitiesInModuleScope) ? 1 : 0;
     return {isNew, created};
 }

@@ -140,12 +140,12 @@ std::string sizeText(const CG::Type* aType)
 
 }  // namespace
 
-bool ScalarMathCoder::isRealNumber(const CG::Type* aType)
+bool ScalarMathCoder::isRealNumberType(const CG::Type* aType)
 {
     return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType);
 }
 
-bool ScalarMathCoder::isUint32(const CG::Type* aType)
+bool ScalarMathCoder::isUint32Type(const CG::Type* aType)
 {
     const CG::FixptType* f = CG::FixptType::cast(aType);
     return f != nullptr && f->isStandardInteger() && !f->isSigned() && f->wordLength() == 32;
