@@ -1,6 +1,8 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "datetime/cg_getcurrtime.hpp"
+#include "datetime/cg_getdatetime.hpp"
 #include "math/cg_arithmetic.hpp"
 #include "math/cg_dotproduct.hpp"
 #include "math/cg_hypot.hpp"
@@ -8,10 +10,14 @@
 #include "math/cg_minmax.hpp"
 #include "math/cg_minmaxnan.hpp"
 #include "math/cg_mod.hpp"
+#include "math/cg_nrand.hpp"
+#include "math/cg_nrandom.hpp"
 #include "math/cg_rem.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/cg_sum.hpp"
+#include "math/cg_urand.hpp"
+#include "math/cg_urandom.hpp"
 #include "math/cg_zcfcn.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Assert.hpp"
@@ -67,6 +73,12 @@ const CoderTable& CoderTable::standard()
         t.setLibraryCoder(CG::MRDIVIDE, &runCoder<MRDivideCoder>);
         t.setLibraryCoder(CG::SUM, &runCoder<Sum>);
         t.setLibraryCoder(CG::DOTPRODUCT, &runCoder<DotProductCoder>);
+        t.setLibraryCoder(CG::URAND, &runCoder<URandCoder>);
+        t.setLibraryCoder(CG::NRAND, &runCoder<NRandCoder>);
+        t.setLibraryCoder(CG::URANDOM, &runCoder<uRandom>);
+        t.setLibraryCoder(CG::NRANDOM, &runCoder<nRandom>);
+        t.setLibraryCoder(CG::GETCURRTIME, &runCoder<GetCurrTimeCoder>);
+        t.setLibraryCoder(CG::GETDATETIME, &runCoder<GetDateTimeCoder>);
         return t;
     }();
     return table;

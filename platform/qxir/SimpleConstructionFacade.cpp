@@ -135,6 +135,10 @@ Expr* SimpleConstructionFacade::divisionE(Expr* aA, Expr* aB, Type* aType, const
 {
     return binaryE(OP_DIV, aA, aB, aType, aModes);
 }
+Expr* SimpleConstructionFacade::divisionWithNonZeroDenE(Expr* aA, Expr* aB, Type* aType, const MathModes* aModes)
+{
+    return binaryE(OP_DIV, aA, aB, aType, aModes);
+}
 Expr* SimpleConstructionFacade::moduloE(Expr* aA, Expr* aB, Type* aType, const MathModes* aModes)
 {
     return binaryE(OP_MOD, aA, aB, aType, aModes);

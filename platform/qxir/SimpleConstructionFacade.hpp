@@ -96,6 +96,8 @@ public:
     Expr* minusE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* multiplyE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* divisionE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
+    // A division whose denominator the caller knows is not zero: no guard is built.
+    Expr* divisionWithNonZeroDenE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* moduloE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* unaryMinusE(Expr* aA, Type* aType = nullptr, const MathModes* aModes = nullptr);
 

@@ -81,23 +81,35 @@ CG::Fcn* LoweringTest::makeFcn(const char* aName, const std::vector<CG::Type*>& 
 
 CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut)
 {
-    CG::Fcn* fcn = makeFcn(aName, aIns, {aOut});
+    return callFcn(aName, aCallee, aIns, std::vector<CG::Type*>{aOut});
+}
+
+CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                               const std::vector<CG::Type*>& aOuts)
+{
+    CG::Fcn* fcn = makeFcn(aName, aIns, aOuts);
     auto f = facade(fcn);
     std::vector<CG::Expr*> inputs;
     for (unsigned i = 0; i < fcn->numInputs(); ++i) {
         inputs.push_back(f->derefE(fcn->inputVar(i)));
     }
+    std::vector<CG::Var*> outputs;
+    for (unsigned j = 0; j < fcn->numOutputs(); ++j) {
+        outputs.push_back(fcn->outputVar(j));
+    }
     CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
-    const CG::AlgorithmFcnInfo* record = aCallee.operationType ? &info : nullptr;
+    const CG::AlgorithmFcnInfo* record = aCallee.record ? aCallee.record.get() : aCallee.operationType ? &info : nullptr;
     CG::AbstractCallExpr* call =
         aCallee.isIntrinsic
-            ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, {aOut}, inputs, &aCallee.modes, record)
-            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aIns, {aOut}, inputs,
-                                     &aCallee.modes, record);
+            ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, aOuts, inputs, &aCallee.modes,
+                                     record, &outputs)
+            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aIns, aOuts, inputs,
+                                     &aCallee.modes, record, &outputs);
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;
-    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+    bool multi = aOuts.size() > 1;
+    f->insertRegionAtEnd(f->basicBlockR(multi ? f->exprS(call) : f->assignS(fcn->outputVar(0), call)));
     return fcn;
 }
 
