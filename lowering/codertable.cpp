@@ -1,7 +1,16 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "math/cg_absval.hpp"
+#include "math/cg_copysign.hpp"
+#include "math/cg_exponential.hpp"
+#include "math/cg_frexp.hpp"
 #include "math/cg_hypot.hpp"
+#include "math/cg_ldexp.hpp"
+#include "math/cg_logarithm.hpp"
+#include "math/cg_power.hpp"
+#include "math/cg_sign.hpp"
+#include "math/cg_signedpow.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/scalarmathcoder.hpp"
@@ -30,7 +39,16 @@ const CoderTable& CoderTable::standard()
         for (CG::Intrinsic id : {CG::INTRINSIC_TAN, CG::INTRINSIC_COSH, CG::INTRINSIC_SINH, CG::INTRINSIC_TANH}) {
             t.setIntrinsicCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setIntrinsicCoder(CG::INTRINSIC_EXP, &runCoder<ExponentialCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LOG, &runCoder<LogarithmCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LOG10, &runCoder<LogarithmCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ABS, &runCoder<AbsCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_POW, &runCoder<PowerCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FREXP, &runCoder<FrexpCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LDEXP, &runCoder<LdexpCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_COPYSIGN, &runCoder<CopysignCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_SIGN, &runCoder<SignCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
@@ -43,6 +61,7 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::SIGNEDPOW, &runCoder<SignedPowCoder>);
         return t;
     }();
     return table;

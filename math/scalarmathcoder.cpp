@@ -265,8 +265,11 @@ int ScalarMathCoder::lower()
     if (!checkCall()) {
         return 0;
     }
-    CG::SourceLocPropagator located(context(), mLowerFcnCallExpr);
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
+    if (!CoderTools::isLoweredByOZT(calleeFcn) && leavesCallToTarget()) {
+        return 0;
+    }
+    CG::SourceLocPropagator located(context(), mLowerFcnCallExpr);
     if (CG::IntrinsicFcn::isa(calleeFcn)) {
         if (CoderTools::hasTflImpl(calleeFcn) && !CoderTools::isLoweredByOZT(calleeFcn)) {
             if (mUseElementLoop == 1) {

@@ -81,6 +81,11 @@ public:
     // with operands of one size. Reports why not; the call then stays unchanged. Coders add
     // their own checks (the types their bodies handle) after the base's.
     virtual bool checkCall();
+    // The coder has no body of its own for the call as it stands (a real exponential, frexp
+    // outside configurations 1 and 2): the call stays for the target's own function, without a
+    // report and before anything is built. Asked after checkCall, unless the script compiler
+    // lowers the callee.
+    virtual bool leavesCallToTarget() { return false; }
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
     // 1 when the IR changed, 0 when the call was left unchanged or kept.

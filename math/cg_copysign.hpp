@@ -1,0 +1,21 @@
+// The copysign coder: |u1| with the sign of u2, in floating point.
+#pragma once
+
+#include "math/scalarmathcoder.hpp"
+
+namespace ALG {
+
+class CopysignCoder : public ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
+    {
+        aInputs = 2;
+        aOutputs = 1;
+        return true;
+    }
+    bool checkCall() override;
+};
+
+}  // namespace ALG

@@ -1,0 +1,198 @@
+// Absolute values: every stored value of 8-bit fixed-point formats with slopes and biases against
+// exact rational arithmetic, floating-point edge cases with signed zeros, and the complex modulus
+// through hypot and sqrt to the end of the road.
+#include "LoweringHarness.hpp"
+
+#include <cmath>
+#include <complex>
+#include <ostream>
+#include <string>
+
+#include "FxpReference.hpp"
+
+namespace {
+
+using CG::Type;
+using qxtest::Callee;
+
+// The slope and bias pairs every fixed-point format is tried with.
+const std::pair<double, double> kSlopesAndBiases[] = {{1.0, 0.0},  {1.0, 10.0},  {1.0, -10.0},
+                                                      {0.75, 0.0}, {0.75, 10.0}, {0.75, -10.0},
+                                                      {1.25, 0.0}, {1.25, 10.0}, {1.25, -10.0}};
+
+// The overflow and rounding modes of the calls, in turn.
+std::vector<std::pair<int, int>> everyMode()
+{
+    std::vector<std::pair<int, int>> modes;
+    for (int overflow : {OVERFLOW_MODE_WRAP, OVERFLOW_MODE_SATURATE}) {
+        for (int rounding = FXP_ROUND_ZERO; rounding <= FXP_ROUND_CONVERGENT; ++rounding) {
+            modes.emplace_back(overflow, rounding);
+        }
+    }
+    return modes;
+}
+
+class AbsTest : public qxtest::LoweringTest {
+protected:
+    AbsTest() { keepForTarget({CG::INTRINSIC_ISNAN}); }
+    static Callee absCallee() { return Callee::intrinsic(CG::INTRINSIC_ABS); }
+    Type* typeOf(const FxpRef::Format& aFormat)
+    {
+        return t().fixptType(aFormat.isSigned, aFormat.wl, aFormat.slope, aFormat.exp, aFormat.bias);
+    }
+};
+
+// Every input of an 8-bit format with fraction length fl, under every slope and bias pair, into
+// y of the same type, the unsigned type of the same scaling and a 16-bit type of half the
+// resolution; the modes of the calls rotate (every mode for every function in the sweep).
+struct FixptCase {
+    bool isSigned;
+    int fractionLength;
+    bool everyModeEverywhere;
+};
+
+std::string caseName(const FixptCase& c)
+{
+    return std::string(c.isSigned ? "s8" : "u8") + (c.fractionLength < 0 ? "E" : "En") +
+           std::to_string(std::abs(c.fractionLength)) + (c.everyModeEverywhere ? "_everyMode" : "");
+}
+
+void PrintTo(const FixptCase& aCase, std::ostream* aOut) { *aOut << caseName(aCase); }
+
+class AbsFixptSweep : public AbsTest, public ::testing::WithParamInterface<FixptCase> {};
+
+TEST_P(AbsFixptSweep, EqualsTheExactMagnitudeInTheOutputType)
+{
+    const FixptCase& c = GetParam();
+    std::vector<std::pair<int, int>> modes = everyMode();
+    struct Built {
+        CG::Fcn* fcn;
+        FxpRef::Format u;
+        FxpRef::Format y;
+        std::pair<int, int> modes;
+    };
+    std::vector<Built> built;
+    int turn = c.fractionLength;
+    for (const auto& pair : kSlopesAndBiases) {
+        FxpRef::Format u{c.isSigned, 8, -c.fractionLength, pair.first, pair.second};
+        const FxpRef::Format outputs[] = {u, {false, 8, u.exp, u.slope, u.bias}, {true, 16, u.exp + 1, 1.0, 0.0}};
+        for (const FxpRef::Format& y : outputs) {
+            for (size_t m = 0; m < modes.size(); ++m) {
+                if (!c.everyModeEverywhere && m != static_cast<size_t>(turn) % modes.size()) {
+                    continue;
+                }
+                std::string name = "f" + std::to_string(built.size());
+                Callee callee = absCallee().inlined(built.size() % 2 == 0).withModes(modes[m].first, modes[m].second);
+                built.push_back({callFcn(name.c_str(), callee, {typeOf(u)}, typeOf(y)), u, y, modes[m]});
+            }
+            ++turn;
+        }
+    }
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    ASSERT_TRUE(remainingCallees(module).empty());
+    ASSERT_TRUE(remainingCallees(utilities).empty());
+    for (const Built& b : built) {
+        // A fixed-point source: simplest rounds as floor; portable wrap wraps.
+        int rounding = FxpRef::resolveRounding(b.modes.second, false);
+        int overflow = b.modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
+        EXPECT_TRUE(sweepStored(b.fcn, [&](int64_t q) {
+            FxpRef::Exact value = FxpRef::realOf(b.u, q);
+            FxpRef::Exact magnitude = value.num < 0 ? FxpRef::Exact{-value.num, value.den} : value;
+            return FxpRef::quantise(magnitude, b.y, rounding, overflow).convert_to<int64_t>();
+        })) << FxpRef::describe(b.u) << " into " << FxpRef::describe(b.y) << ", overflow " << b.modes.first
+            << ", rounding " << b.modes.second;
+    }
+}
+
+std::vector<FixptCase> fixptCases(bool aEveryMode)
+{
+    std::vector<FixptCase> cases;
+    for (bool isSigned : {true, false}) {
+        for (int fl = -2; fl <= 10; ++fl) {
+            cases.push_back({isSigned, fl, aEveryMode});
+        }
+    }
+    return cases;
+}
+
+std::string testName(const ::testing::TestParamInfo<FixptCase>& aInfo) { return caseName(aInfo.param); }
+
+INSTANTIATE_TEST_SUITE_P(EightBit, AbsFixptSweep, ::testing::ValuesIn(fixptCases(false)), testName);
+INSTANTIATE_TEST_SUITE_P(EveryMode, AbsFixptSweep, ::testing::ValuesIn(fixptCases(true)), testName);
+
+TEST_F(AbsTest, IntegersKeepTheMagnitudeOfTheMostNegativeValue)
+{
+    // int8 -128 into int16 is 128 through the unsigned negation; into int8 the negation itself
+    // overflows, and the modes decide.
+    CG::Fcn* wider = callFcn("wider", absCallee(), {integer(8)}, integer(16));
+    CG::Fcn* wrapped = callFcn("wrapped", absCallee(), {integer(8)}, integer(8));
+    CG::Fcn* saturated = callFcn("saturated", absCallee().withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
+                                 {integer(8)}, integer(8));
+    CG::Fcn* fixpt = callFcn("fixpt", absCallee(), {fix(true, 8, 4)}, fix(true, 16, 4));
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_EQ(runStored(wider, {-128}), 128);
+    EXPECT_EQ(runStored(wrapped, {-128}), -128);
+    EXPECT_EQ(runStored(saturated, {-128}), 127);
+    EXPECT_EQ(runDouble(fixpt, {-8.0}), 8.0);
+}
+
+TEST_F(AbsTest, FloatingPointEdgeCases)
+{
+    Type* d = dbl();
+    Type* s = sgl();
+    CG::Fcn* real = callFcn("real", absCallee(), {d}, d);
+    CG::Fcn* single = callFcn("single", absCallee(), {s}, s);
+    CG::Fcn* narrowing = callFcn("narrowing", absCallee(), {d}, s);
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    double nan = std::nan("");
+    // -0 takes the positive branch and stays -0.
+    std::vector<qxtest::FloatCase> cases = {{"-3", {-3.0}, 3.0},        {"+0", {0.0}, 0.0},
+                                            {"-0 stays -0", {-0.0}, -0.0}, {"-inf", {-HUGE_VAL}, HUGE_VAL},
+                                            {"NaN", {nan}, nan},         {"-denormal", {-4.9e-324}, 4.9e-324}};
+    for (const qxtest::FloatCase& c : cases) {
+        EXPECT_TRUE(qxtest::checkFloatCase(interp(), real, c));
+        // The single input is the float nearest the double (the denormal becomes -0).
+        float u = float(c.inputs[0].real());
+        EXPECT_TRUE(qxtest::checkFloatCase(interp(), single, {c.name, c.inputs, double(u < 0 ? -u : u)}));
+    }
+    EXPECT_TRUE(qxtest::checkFloatCase(interp(), narrowing, {"-1e300 saturates to inf", {-1e300}, HUGE_VAL}));
+    EXPECT_TRUE(qxtest::checkFloatCase(interp(), narrowing, {"-0.1", {-0.1}, double(0.1f)}));
+}
+
+// The modulus of a complex value becomes a hypot call, whose abs and sqrt calls are lowered too:
+// the road ends in the extern sqrt and the target's isnan.
+TEST_F(AbsTest, TheComplexModulusReachesTheEndOfTheRoad)
+{
+    Type* cd = t().complexType(dbl());
+    Type* cs = t().complexType(sgl());
+    CG::Fcn* modulus = callFcn("modulus", absCallee().inlined(false), {cd}, dbl());
+    CG::Fcn* narrowing = callFcn("narrowing", absCallee(), {cd}, sgl());
+    CG::Fcn* single = callFcn("single", absCallee(), {cs}, sgl());
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    for (CG::Scope* scope : {module, utilities}) {
+        for (const std::string& n : remainingCallees(scope)) {
+            EXPECT_EQ(n, "isnan");
+        }
+    }
+    double nan = std::nan("");
+    std::vector<qxtest::FloatCase> cases = {{"3 + 4i", {{3, 4}}, 5.0},
+                                            {"-5 - 12i", {{-5, -12}}, 13.0},
+                                            // hypot takes |-0| = -0 and gives -0 * sqrt(2).
+                                            {"-0 + 0i", {{-0.0, 0.0}}, -0.0},
+                                            {"0 - 0i", {{0.0, -0.0}}, 0.0},
+                                            {"equal parts", {{-2, 2}}, 2 * std::sqrt(2.0), 1.0},
+                                            {"no overflow", {{3e300, 4e300}}, 5e300, 2.0},
+                                            {"an infinite part", {{1, -HUGE_VAL}}, HUGE_VAL},
+                                            {"a NaN part", {{nan, 1}}, nan}};
+    for (const qxtest::FloatCase& c : cases) {
+        EXPECT_TRUE(qxtest::checkFloatCase(interp(), modulus, c));
+    }
+    EXPECT_TRUE(qxtest::checkFloatCase(interp(), narrowing, {"3 + 4i", {{3, 4}}, 5.0}));
+    EXPECT_TRUE(qxtest::checkFloatCase(interp(), single, {"0.3 + 0.4i", {{0.3, 0.4}}, double(std::hypot(0.3f, 0.4f)), 2.0}));
+}
+
+}  // namespace
