@@ -108,15 +108,21 @@ CG::Region* FrexpCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::V
     CG::MathModes counting = getMathModes();
     counting.setOverflowMode(OVERFLOW_MODE_WRAP);
     counting.setRoundingMode(FXP_ROUND_SIMPLEST);
+    // |m| is held in a local, taken again at the end of each pass: a loop test holds no call,
+    // so that inline code of abs has a place to go.
+    CG::Var* magnitude = localV(op);
     auto step = [&](bool aUp) {
         CG::Expr* one = numericConstE(intType, 1);
         CG::Expr* next = aUp ? addE(derefE(n), one, intType, &counting) : minusE(derefE(n), one, intType, &counting);
         CG::Expr* scaled = aUp ? divisionE(derefE(m), c(2.0), op) : multiplyE(derefE(m), c(2.0), op);
-        return basicBlockR({assignS(n, next), assignS(m, scaled)});
+        return basicBlockR({assignS(n, next), assignS(m, scaled), assignS(magnitude, absM->clone())});
     };
     CG::Region* main = basicBlockR({assignS(n, castE(ceilLog2Ur, intType)), assignS(m, ldexpUr)});
-    main->append(whileR(greaterThanEqualE(absM, c(1.0)), step(true)));
-    main->append(whileR(lessThanE(absM->clone(), c(0.5)), step(false)));
+    CG::Region* halving = step(true);
+    CG::Region* doubling = step(false);
+    main->append(assignS(magnitude, absM));
+    main->append(whileR(greaterThanEqualE(derefE(magnitude), c(1.0)), halving));
+    main->append(whileR(lessThanE(derefE(magnitude), c(0.5)), doubling));
     main->append(assignS(exponent().get(), derefE(n)));
     assignY(main, derefE(m));
 

@@ -110,6 +110,7 @@ CG::Fcn* LoweringTest::callFcnWith(const char* aName, const Callee& aCallee, con
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;
+    callee->attributes().hasTflImpl = aCallee.keptForTarget;
     f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
     return fcn;
 }

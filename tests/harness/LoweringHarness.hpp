@@ -71,12 +71,20 @@ struct Callee {
     int identity = 0;
     bool inlineCode = true;
     bool supportNonFinites = true;
+    // The target library implements the callee, whatever the context's defaults for callees of
+    // its identity say (keepForTarget applies to the callees that coders make).
+    bool keptForTarget = false;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
 
     Callee& inlined(bool aOn)
     {
         inlineCode = aOn;
+        return *this;
+    }
+    Callee& kept(bool aOn)
+    {
+        keptForTarget = aOn;
         return *this;
     }
     Callee& nonFinites(bool aOn)

@@ -59,9 +59,9 @@ std::string caseName(const FixptCase& c)
 
 void PrintTo(const FixptCase& aCase, std::ostream* aOut) { *aOut << caseName(aCase); }
 
-class AbsFixptSweep : public AbsTest, public ::testing::WithParamInterface<FixptCase> {};
+class AbsFixptTest : public AbsTest, public ::testing::WithParamInterface<FixptCase> {};
 
-TEST_P(AbsFixptSweep, EqualsTheExactMagnitudeInTheOutputType)
+TEST_P(AbsFixptTest, EqualsTheExactMagnitudeInTheOutputType)
 {
     const FixptCase& c = GetParam();
     std::vector<std::pair<int, int>> modes = everyMode();
@@ -118,8 +118,8 @@ std::vector<FixptCase> fixptCases(bool aEveryMode)
 
 std::string testName(const ::testing::TestParamInfo<FixptCase>& aInfo) { return caseName(aInfo.param); }
 
-INSTANTIATE_TEST_SUITE_P(EightBit, AbsFixptSweep, ::testing::ValuesIn(fixptCases(false)), testName);
-INSTANTIATE_TEST_SUITE_P(EveryMode, AbsFixptSweep, ::testing::ValuesIn(fixptCases(true)), testName);
+INSTANTIATE_TEST_SUITE_P(Formats, AbsFixptTest, ::testing::ValuesIn(fixptCases(false)), testName);
+INSTANTIATE_TEST_SUITE_P(EveryMode, AbsFixptTest, ::testing::ValuesIn(fixptCases(true)), testName);
 
 TEST_F(AbsTest, IntegersKeepTheMagnitudeOfTheMostNegativeValue)
 {
