@@ -13,15 +13,9 @@ void ExponentialCoder::configure() { ScalarMathCoder::configure(); }
 
 bool ExponentialCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() ||
-        !checkScalarOperands(&CoderTools::isRealOrComplexFloatingPoint, "floating point, real or complex")) {
-        return false;
-    }
-    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
-    if (CG::ComplexType::isa(callee->inputType(0)) && !CG::ComplexType::isa(callee->outputType(0))) {
-        return refuseCall("a complex input with a real result");
-    }
-    return true;
+    return ScalarMathCoder::checkCall() &&
+           checkScalarOperands(&CoderTools::isRealOrComplexFloatingPoint, "floating point, real or complex") &&
+           checkComplexResult();
 }
 
 bool ExponentialCoder::leavesCallToTarget()

@@ -14,11 +14,7 @@ namespace ALG {
 
 void FrexpCoder::configure() { ScalarMathCoder::configure(); }
 
-bool FrexpCoder::leavesCallToTarget()
-{
-    uint32_t config = mLowering->getLowerConfig();
-    return config != CoderServices::LOWER4BXVQ && config != CoderServices::LOWER4PLC;
-}
+bool FrexpCoder::leavesCallToTarget() { return !isLower4BXVQ() && !isLower4PLC(); }
 
 bool FrexpCoder::checkCall()
 {
@@ -29,10 +25,9 @@ bool FrexpCoder::checkCall()
         return true;
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
-    for (CG::Type* t : {callee->inputType(0), callee->outputType(0)}) {
-        if (!CoderTools::isFloatingPoint(t)) {
-            return refuseCall(std::string("the value and the mantissa are real floating point, not ") + t->name());
-        }
+    if (!checkTypes({callee->inputType(0), callee->outputType(0)}, &CoderTools::isFloatingPoint,
+                    "the value and the mantissa are real floating point")) {
+        return false;
     }
     // The exponent of every double, subnormal ones included, lies in [-1073, 1024].
     CG::PointerType* exponent = CG::PointerType::cast(callee->inputType(1));

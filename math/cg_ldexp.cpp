@@ -12,11 +12,7 @@
 
 namespace ALG {
 
-bool LdexpCoder::leavesCallToTarget()
-{
-    uint32_t config = mLowering->getLowerConfig();
-    return config != CoderServices::LOWER4BXVQ && config != CoderServices::LOWER4PLC;
-}
+bool LdexpCoder::leavesCallToTarget() { return !isLower4BXVQ() && !isLower4PLC(); }
 
 bool LdexpCoder::checkCall()
 {
@@ -27,15 +23,9 @@ bool LdexpCoder::checkCall()
         return true;
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
-    for (CG::Type* t : {callee->inputType(0), callee->outputType(0)}) {
-        if (!CoderTools::isFloatingPoint(t)) {
-            return refuseCall(std::string("the value and the result are real floating point, not ") + t->name());
-        }
-    }
-    if (!isBuiltInInteger(callee->inputType(1))) {
-        return refuseCall(std::string("the exponent is a built-in integer, not ") + callee->inputType(1)->name());
-    }
-    return true;
+    return checkTypes({callee->inputType(0), callee->outputType(0)}, &CoderTools::isFloatingPoint,
+                      "the value and the result are real floating point") &&
+           checkTypes({callee->inputType(1)}, &isBuiltInInteger, "the exponent is a built-in integer");
 }
 
 // Zero (and, with non-finite support, infinities and NaN) and a zero exponent give y = u1.

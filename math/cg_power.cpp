@@ -33,10 +33,7 @@ bool PowerCoder::checkCall()
     if (!getCgDtpForOp(y, getCgDtpForOp(a, b))->containsRealOrSingle()) {
         return refuseCall("the power is taken in floating point: no operand is floating point");
     }
-    if ((CG::ComplexType::isa(a) || CG::ComplexType::isa(b)) && !CG::ComplexType::isa(y)) {
-        return refuseCall("a complex operand with a real result");
-    }
-    return true;
+    return checkComplexResult();
 }
 
 CG::Region* PowerCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)

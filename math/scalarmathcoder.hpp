@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,13 @@ public:
     // The numbers of inputs and outputs the coder's bodies take; false when they take any. A
     // call of another arity is reported and stays unchanged before prepare runs.
     virtual bool arity(unsigned& aInputs, unsigned& aOutputs) const;
+    // For arity overrides: the coder's bodies take aIn inputs and aOut outputs.
+    static bool fixedArity(unsigned& aInputs, unsigned& aOutputs, unsigned aIn, unsigned aOut)
+    {
+        aInputs = aIn;
+        aOutputs = aOut;
+        return true;
+    }
     // Whether the coder handles the call as it stands, decided after configure and before
     // anything is built: math modes within their numbering and matrices only element by element
     // with operands of one size. Reports why not; the call then stays unchanged. Coders add
@@ -99,6 +107,8 @@ public:
     CG::Var* makeTempOutputVar(int aIdx);
     bool getSupportNonFinites();
     bool isLower4BXVQ() const;
+    // The driver's configuration is LOWER4PLC (2).
+    bool isLower4PLC() const;
     CoderServices* lowering() const { return mLowering; }
 
     // A body's parameters: input aIdx (reported when there is none) and output aIdx, which is
@@ -112,6 +122,13 @@ public:
 protected:
     // Reports "<callee>: <aReason>" and answers false, for checkCall.
     bool refuseCall(const std::string& aReason);
+    // Each of aTypes is one that aHandled accepts; the first that is not is refused as
+    // "<aWhat>, not <type>".
+    bool checkTypes(std::initializer_list<CG::Type*> aTypes, bool (*aHandled)(const CG::Type* aType),
+                    const std::string& aWhat);
+    // A call with a complex input has a complex result; "a complex input with a real result" is
+    // refused.
+    bool checkComplexResult();
     // The callee's kind, the call's operands against the callee's signature and the coder's
     // arity: what prepare and configure may rely on.
     bool checkOperands();

@@ -137,7 +137,7 @@ std::vector<BadCall> badCalls()
          "pow: the power is taken in floating point: no operand is floating point"},
         {"a complex power into a real result",
          [=](qxtest::LoweringTest& t) { t.callFcn("f", pow, {t.t().complexType(t.dbl()), t.dbl()}, t.dbl()); },
-         "pow: a complex operand with a real result"},
+         "pow: a complex input with a real result"},
         {"a boolean power", [=](qxtest::LoweringTest& t) { t.callFcn("f", pow, {t.t().boolType(), t.dbl()}, t.dbl()); },
          "pow: input 0 has type boolean; handled: real numbers and complex floating point"},
         {"a signed power of two input types",
