@@ -80,6 +80,13 @@ CG::Fcn* LoweringTest::makeFcn(const char* aName, const std::vector<CG::Type*>& 
     return CG::FcnBuilder(aScope ? aScope : module, aName, ctx->pool()).addParameters(aIns, aOuts).create();
 }
 
+void LoweringTest::keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics)
+{
+    for (CG::Intrinsic id : aIntrinsics) {
+        ctx->intrinsicDefaults(id).hasTflImpl = true;
+    }
+}
+
 CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut)
 {
     return callFcnWith(aName, aCallee, aIns, aIns, {aOut}, [](CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn) {
@@ -113,13 +120,6 @@ CG::Fcn* LoweringTest::callFcnWith(const char* aName, const Callee& aCallee, con
     callee->attributes().hasTflImpl = aCallee.keptForTarget;
     f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
     return fcn;
-}
-
-void LoweringTest::keepForTarget(std::initializer_list<CG::Intrinsic> aIntrinsics)
-{
-    for (CG::Intrinsic kept : aIntrinsics) {
-        ctx->intrinsicDefaults(kept).hasTflImpl = true;
-    }
 }
 
 CG::AbstractCallExpr* LoweringTest::onlyCall(CG::Fcn* aFcn)

@@ -72,7 +72,7 @@ struct Callee {
     bool inlineCode = true;
     bool supportNonFinites = true;
     // The target library implements the callee, whatever the context's defaults for callees of
-    // its identity say (keepForTarget applies to the callees that coders make).
+    // its identity say (keepForTargetLibrary applies to the callees that coders make).
     bool keptForTarget = false;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
@@ -130,6 +130,9 @@ public:
     // A function of the scope (the module when null) with parameters "u"/"u%d" and "y"/"y%d".
     CG::Fcn* makeFcn(const char* aName, const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
                      CG::Scope* aScope = nullptr);
+    // Calls of these intrinsics are kept for the target library: the interpreter runs its host
+    // functions for them.
+    void keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics);
     // A function "name"(u...) -> y of the module whose body is y = callee(u...).
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut);
     // The arguments of a call in a function: built from its parameters.
@@ -140,9 +143,6 @@ public:
     CG::Fcn* callFcnWith(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aCalleeIns,
                          const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
                          const Arguments& aArguments);
-    // Calls of these intrinsics stay for the target library, whose functions the interpreter's
-    // host functions stand for.
-    void keepForTarget(std::initializer_list<CG::Intrinsic> aIntrinsics);
     // The one call in a function's graph.
     static CG::AbstractCallExpr* onlyCall(CG::Fcn* aFcn);
 

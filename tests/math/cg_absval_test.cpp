@@ -8,63 +8,30 @@
 #include <ostream>
 #include <string>
 
-#include "FxpReference.hpp"
+#include "CoderCases.hpp"
 
 namespace {
 
 using CG::Type;
 using qxtest::Callee;
-
-// The slope and bias pairs every fixed-point format is tried with.
-const std::pair<double, double> kSlopesAndBiases[] = {{1.0, 0.0},  {1.0, 10.0},  {1.0, -10.0},
-                                                      {0.75, 0.0}, {0.75, 10.0}, {0.75, -10.0},
-                                                      {1.25, 0.0}, {1.25, 10.0}, {1.25, -10.0}};
-
-// The overflow and rounding modes of the calls, in turn.
-std::vector<std::pair<int, int>> everyMode()
-{
-    std::vector<std::pair<int, int>> modes;
-    for (int overflow : {OVERFLOW_MODE_WRAP, OVERFLOW_MODE_SATURATE}) {
-        for (int rounding = FXP_ROUND_ZERO; rounding <= FXP_ROUND_CONVERGENT; ++rounding) {
-            modes.emplace_back(overflow, rounding);
-        }
-    }
-    return modes;
-}
+using qxtest::EightBitCase;
 
 class AbsTest : public qxtest::LoweringTest {
 protected:
-    AbsTest() { keepForTarget({CG::INTRINSIC_ISNAN}); }
+    AbsTest() { keepForTargetLibrary({CG::INTRINSIC_ISNAN}); }
     static Callee absCallee() { return Callee::intrinsic(CG::INTRINSIC_ABS); }
-    Type* typeOf(const FxpRef::Format& aFormat)
-    {
-        return t().fixptType(aFormat.isSigned, aFormat.wl, aFormat.slope, aFormat.exp, aFormat.bias);
-    }
+    Type* typeOf(const FxpRef::Format& aFormat) { return qxtest::fixptTypeOf(*this, aFormat); }
 };
 
-// Every input of an 8-bit format with fraction length fl, under every slope and bias pair, into
-// y of the same type, the unsigned type of the same scaling and a 16-bit type of half the
-// resolution; the modes of the calls rotate (every mode for every function in the sweep).
-struct FixptCase {
-    bool isSigned;
-    int fractionLength;
-    bool everyModeEverywhere;
-};
-
-std::string caseName(const FixptCase& c)
-{
-    return std::string(c.isSigned ? "s8" : "u8") + (c.fractionLength < 0 ? "E" : "En") +
-           std::to_string(std::abs(c.fractionLength)) + (c.everyModeEverywhere ? "_everyMode" : "");
-}
-
-void PrintTo(const FixptCase& aCase, std::ostream* aOut) { *aOut << caseName(aCase); }
-
-class AbsFixptTest : public AbsTest, public ::testing::WithParamInterface<FixptCase> {};
+// Every input of an 8-bit format, under every slope and bias pair, into y of the same type, the
+// unsigned type of the same scaling and a 16-bit type of half the resolution; the modes of the
+// calls rotate (every mode for every function in the sweep).
+class AbsFixptTest : public AbsTest, public ::testing::WithParamInterface<EightBitCase> {};
 
 TEST_P(AbsFixptTest, EqualsTheExactMagnitudeInTheOutputType)
 {
-    const FixptCase& c = GetParam();
-    std::vector<std::pair<int, int>> modes = everyMode();
+    const EightBitCase& c = GetParam();
+    std::vector<std::pair<int, int>> modes = qxtest::everyMode();
     struct Built {
         CG::Fcn* fcn;
         FxpRef::Format u;
@@ -73,8 +40,8 @@ TEST_P(AbsFixptTest, EqualsTheExactMagnitudeInTheOutputType)
     };
     std::vector<Built> built;
     int turn = c.fractionLength;
-    for (const auto& pair : kSlopesAndBiases) {
-        FxpRef::Format u{c.isSigned, 8, -c.fractionLength, pair.first, pair.second};
+    for (const auto& pair : qxtest::kSlopesAndBiases) {
+        FxpRef::Format u = c.format(pair);
         const FxpRef::Format outputs[] = {u, {false, 8, u.exp, u.slope, u.bias}, {true, 16, u.exp + 1, 1.0, 0.0}};
         for (const FxpRef::Format& y : outputs) {
             for (size_t m = 0; m < modes.size(); ++m) {
@@ -105,21 +72,10 @@ TEST_P(AbsFixptTest, EqualsTheExactMagnitudeInTheOutputType)
     }
 }
 
-std::vector<FixptCase> fixptCases(bool aEveryMode)
-{
-    std::vector<FixptCase> cases;
-    for (bool isSigned : {true, false}) {
-        for (int fl = -2; fl <= 10; ++fl) {
-            cases.push_back({isSigned, fl, aEveryMode});
-        }
-    }
-    return cases;
-}
-
-std::string testName(const ::testing::TestParamInfo<FixptCase>& aInfo) { return caseName(aInfo.param); }
-
-INSTANTIATE_TEST_SUITE_P(Formats, AbsFixptTest, ::testing::ValuesIn(fixptCases(false)), testName);
-INSTANTIATE_TEST_SUITE_P(EveryMode, AbsFixptTest, ::testing::ValuesIn(fixptCases(true)), testName);
+INSTANTIATE_TEST_SUITE_P(Formats, AbsFixptTest, ::testing::ValuesIn(qxtest::eightBitCases(false)),
+                         qxtest::eightBitCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryMode, AbsFixptTest, ::testing::ValuesIn(qxtest::eightBitCases(true)),
+                         qxtest::eightBitCaseName);
 
 TEST_F(AbsTest, IntegersKeepTheMagnitudeOfTheMostNegativeValue)
 {

@@ -1,13 +1,19 @@
 // Copysign: |u1| with the sign of u2 by the comparison u2 < 0, so that -0 and NaN give the
-// positive magnitude; operands of other types meet in the floating operation type.
+// positive magnitude; operands of other types meet in the floating operation type, among them
+// every stored value of 8-bit fixed-point formats with slopes and biases against exact
+// rational arithmetic.
 #include "LoweringHarness.hpp"
 
 #include <cmath>
+#include <string>
+
+#include "CoderCases.hpp"
 
 namespace {
 
 using CG::Type;
 using qxtest::Callee;
+using qxtest::EightBitCase;
 
 class CopysignTest : public qxtest::LoweringTest {
 protected:
@@ -17,7 +23,7 @@ protected:
     void checkEdgeCases(bool aKeepAbs)
     {
         if (aKeepAbs) {
-            keepForTarget({CG::INTRINSIC_ABS});
+            keepForTargetLibrary({CG::INTRINSIC_ABS});
         }
         CG::Fcn* f = callFcn("f", copysignCallee().inlined(!aKeepAbs), {dbl(), dbl()}, dbl());
         lower();
@@ -62,5 +68,88 @@ TEST_F(CopysignTest, OperandsOfOtherTypesMeetInFloatingPoint)
     EXPECT_EQ(runDouble(integers, {-128, 1.0}), 128);
     EXPECT_EQ(runDouble(integers, {127, -0.5}), -127);
 }
+
+// Every input u1 of an 8-bit format with every slope and bias pair, with the sign of a double
+// u2 of -1, -0 and 2, into y of the same type, the unsigned type of the same scaling and a
+// 16-bit type of half the resolution (the modes of the calls rotate; every mode for every
+// function in the sweep); and every input of the format as u2, giving its sign to u1 = 3.
+class CopysignFixptTest : public CopysignTest, public ::testing::WithParamInterface<EightBitCase> {};
+
+TEST_P(CopysignFixptTest, EqualsTheExactMagnitudeWithTheSignOfU2)
+{
+    const EightBitCase& c = GetParam();
+    std::vector<std::pair<int, int>> modes = qxtest::everyMode();
+    struct Built {
+        CG::Fcn* fcn;
+        FxpRef::Format u;
+        FxpRef::Format y;
+        std::pair<int, int> modes;
+    };
+    std::vector<Built> built;
+    std::vector<std::pair<CG::Fcn*, FxpRef::Format>> signs;
+    int turn = c.fractionLength;
+    for (const auto& pair : qxtest::kSlopesAndBiases) {
+        FxpRef::Format u = c.format(pair);
+        const FxpRef::Format outputs[] = {u, {false, 8, u.exp, u.slope, u.bias}, {true, 16, u.exp + 1, 1.0, 0.0}};
+        for (const FxpRef::Format& y : outputs) {
+            for (size_t m = 0; m < modes.size(); ++m) {
+                if (!c.everyModeEverywhere && m != static_cast<size_t>(turn) % modes.size()) {
+                    continue;
+                }
+                std::string name = "f" + std::to_string(built.size());
+                Callee callee = copysignCallee().inlined(built.size() % 2 == 0).withModes(modes[m].first, modes[m].second);
+                built.push_back({callFcn(name.c_str(), callee, {qxtest::fixptTypeOf(*this, u), dbl()},
+                                         qxtest::fixptTypeOf(*this, y)),
+                                 u, y, modes[m]});
+            }
+            ++turn;
+        }
+        std::string name = "g" + std::to_string(signs.size());
+        signs.push_back({callFcn(name.c_str(), copysignCallee(), {dbl(), qxtest::fixptTypeOf(*this, u)}, dbl()), u});
+    }
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    ASSERT_TRUE(remainingCallees(module).empty());
+    ASSERT_TRUE(remainingCallees(utilities).empty());
+    auto negated = [](const FxpRef::Exact& aValue) { return FxpRef::Exact{-aValue.num, aValue.den}; };
+    for (const Built& b : built) {
+        // The magnitude is taken in double: a floating-point source, whose simplest rounding is
+        // toward zero; portable wrap wraps.
+        int rounding = FxpRef::resolveRounding(b.modes.second, true);
+        int overflow = b.modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
+        FXP::DataType in = interp().dataType(b.fcn->inputType(0));
+        for (int64_t q = in.minStored().toInt64(); q <= in.maxStored().toInt64(); ++q) {
+            FxpRef::Exact value = FxpRef::realOf(b.u, q);
+            FxpRef::Exact magnitude = value.num < 0 ? negated(value) : value;
+            const double u2s[] = {-1.0, -0.0, 2.0};
+            for (size_t k = 0; k < 3; ++k) {
+                // The quick instance takes one u2 per input, in turn.
+                if (!c.everyModeEverywhere && k != static_cast<size_t>(q - in.minStored().toInt64()) % 3) {
+                    continue;
+                }
+                double u2 = u2s[k];
+                int64_t expected =
+                    FxpRef::quantise(u2 < 0 ? negated(magnitude) : magnitude, b.y, rounding, overflow).convert_to<int64_t>();
+                CG::Value y = interp().run(b.fcn, {interp().makeStored(b.fcn->inputType(0), q), interp().make(dbl(), u2)})[0];
+                ASSERT_EQ(y.re().stored().toInt64(), expected)
+                    << b.fcn->name() << ": " << FxpRef::describe(b.u) << " stored " << q << ", u2 " << u2 << " into "
+                    << FxpRef::describe(b.y) << ", overflow " << b.modes.first << ", rounding " << b.modes.second;
+            }
+        }
+    }
+    for (const auto& sign : signs) {
+        FXP::DataType in = interp().dataType(sign.first->inputType(1));
+        for (int64_t q = in.minStored().toInt64(); q <= in.maxStored().toInt64(); ++q) {
+            double expected = FxpRef::realOf(sign.second, q).num < 0 ? -3.0 : 3.0;
+            CG::Value y = interp().run(sign.first, {interp().make(dbl(), 3.0), interp().makeStored(sign.first->inputType(1), q)})[0];
+            ASSERT_EQ(y.toDouble(), expected) << FxpRef::describe(sign.second) << " stored " << q;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CopysignFixptTest, ::testing::ValuesIn(qxtest::eightBitCases(false)),
+                         qxtest::eightBitCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryMode, CopysignFixptTest, ::testing::ValuesIn(qxtest::eightBitCases(true)),
+                         qxtest::eightBitCaseName);
 
 }  // namespace

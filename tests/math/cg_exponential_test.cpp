@@ -7,6 +7,7 @@
 #include <complex>
 #include <random>
 
+#include "CoderCases.hpp"
 #include "qxir/Assert.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ using qxtest::Callee;
 
 class ExponentialTest : public qxtest::LoweringTest {
 protected:
-    ExponentialTest() { keepForTarget({CG::INTRINSIC_EXP, CG::INTRINSIC_COS, CG::INTRINSIC_SIN}); }
+    ExponentialTest() { keepForTargetLibrary({CG::INTRINSIC_EXP, CG::INTRINSIC_COS, CG::INTRINSIC_SIN}); }
     static Callee expCallee() { return Callee::intrinsic(CG::INTRINSIC_EXP); }
 };
 
@@ -30,19 +31,6 @@ TEST_F(ExponentialTest, ARealExponentialStaysForTheTargetWithoutAReport)
     EXPECT_TRUE(recorder.texts().empty());
     EXPECT_EQ(CG::Printer::print(module), before);
     EXPECT_EQ(utilities->numSymbols(), 0u);
-}
-
-// |got - expected| <= aTolerance |expected|.
-::testing::AssertionResult closeNormwise(std::complex<double> aGot, std::complex<long double> aExpected, long double aTolerance)
-{
-    std::complex<long double> got(aGot.real(), aGot.imag());
-    long double error = std::abs(got - aExpected);
-    if (error <= aTolerance * std::abs(aExpected)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "got " << aGot << ", expected (" << double(aExpected.real()) << ","
-                                         << double(aExpected.imag()) << "), relative error "
-                                         << double(error / std::abs(aExpected));
 }
 
 std::complex<double> runComplex(CG::Interpreter& aInterp, CG::Fcn* aFcn, std::complex<double> aU)
@@ -120,10 +108,10 @@ TEST_F(ExponentialTest, ComplexSamplesWithinThreeUlpsNormwise)
     for (int n = 0; n < 400; ++n) {
         std::complex<double> u(re(random), im(random));
         std::complex<long double> ref = std::exp(std::complex<long double>(u.real(), u.imag()));
-        EXPECT_TRUE(closeNormwise(runComplex(interp(), cplx, u), ref, 3 * 0x1p-53L)) << u << ", seed " << seed;
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(interp(), cplx, u), ref, 3 * 0x1p-53L)) << u << ", seed " << seed;
         std::complex<float> uf(float(u.real() / 10), float(u.imag()));
         std::complex<long double> refF = std::exp(std::complex<long double>(uf.real(), uf.imag()));
-        EXPECT_TRUE(closeNormwise(runComplex(interp(), single, uf), refF, 3 * 0x1p-24L)) << uf << ", seed " << seed;
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(interp(), single, uf), refF, 3 * 0x1p-24L)) << uf << ", seed " << seed;
     }
 }
 

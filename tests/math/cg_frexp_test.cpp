@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "FxpReference.hpp"
+#include "CoderCases.hpp"
 #include "qxir/Assert.hpp"
 
 namespace {
@@ -18,35 +18,11 @@ using CG::Type;
 using qxtest::Callee;
 using qxtest::EntryFlags;
 
-// The values next to every power of two of a format: the smallest subnormal and the largest
-// subnormal, each power of two and the value below it, the largest finite value; both signs, the
-// zeros, the infinities and NaN.
-template <class F>
-std::vector<F> binadeEdges()
-{
-    std::vector<F> values;
-    int minExponent = std::numeric_limits<F>::min_exponent - std::numeric_limits<F>::digits;
-    for (int e = minExponent; e < std::numeric_limits<F>::max_exponent; ++e) {
-        F power = std::ldexp(F(1), e);
-        for (F v : {power, std::nextafter(power, F(0)), std::nextafter(power, std::numeric_limits<F>::infinity())}) {
-            if (v != 0 && !std::isinf(v)) {
-                values.push_back(v);
-                values.push_back(-v);
-            }
-        }
-    }
-    for (F v : {F(0), -F(0), std::numeric_limits<F>::infinity(), -std::numeric_limits<F>::infinity(),
-                std::numeric_limits<F>::quiet_NaN(), std::numeric_limits<F>::max(), -std::numeric_limits<F>::max()}) {
-        values.push_back(v);
-    }
-    return values;
-}
-
 class FrexpTest : public qxtest::LoweringTest {
 protected:
     FrexpTest()
     {
-        keepForTarget({CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF,
+        keepForTargetLibrary({CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF,
                        CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF});
         interp().setStepLimit(100000);
     }
@@ -96,17 +72,11 @@ protected:
 
 // Double and single, with and without non-finite support, inline and shared, exponents of 16
 // and 64 bits, in both configurations that lower frexp.
-struct Configuration {
-    const char* name;
-    EntryFlags flags;
-    bool nonFinites;
-};
-
-class FrexpConfigurationTest : public FrexpTest, public ::testing::WithParamInterface<Configuration> {};
+class FrexpConfigurationTest : public FrexpTest, public ::testing::WithParamInterface<qxtest::LowerConfiguration> {};
 
 TEST_P(FrexpConfigurationTest, EveryBinadeEdgeAndSamplesAreBitExact)
 {
-    const Configuration& c = GetParam();
+    const qxtest::LowerConfiguration& c = GetParam();
     if (!c.nonFinites) {
         ctx->target().supportsNonFinites = false;
     }
@@ -116,11 +86,11 @@ TEST_P(FrexpConfigurationTest, EveryBinadeEdgeAndSamplesAreBitExact)
     lower(c.flags);
     ASSERT_EQ(verifyAll(), "");
     expectOnlyKeptCalls();
-    for (double u : binadeEdges<double>()) {
+    for (double u : qxtest::binadeEdges<double>()) {
         ASSERT_TRUE(matchesFrexp(inlined, u));
         ASSERT_TRUE(matchesFrexp(shared, u));
     }
-    for (float u : binadeEdges<float>()) {
+    for (float u : qxtest::binadeEdges<float>()) {
         ASSERT_TRUE(matchesFrexp(single, u));
     }
     std::mt19937_64 random(FxpRef::testSeed());
@@ -131,17 +101,8 @@ TEST_P(FrexpConfigurationTest, EveryBinadeEdgeAndSamplesAreBitExact)
     }
 }
 
-std::string configurationName(const ::testing::TestParamInfo<Configuration>& aInfo) { return aInfo.param.name; }
-
-void PrintTo(const Configuration& aConfiguration, std::ostream* aOut) { *aOut << aConfiguration.name; }
-
-INSTANTIATE_TEST_SUITE_P(Configurations, FrexpConfigurationTest,
-                         ::testing::Values(Configuration{"designVerification", EntryFlags().designVerification(), true},
-                                           Configuration{"plc", EntryFlags().plc(), true},
-                                           Configuration{"designVerificationWithoutNonFinites",
-                                                         EntryFlags().designVerification(), false},
-                                           Configuration{"plcWithoutNonFinites", EntryFlags().plc(), false}),
-                         configurationName);
+INSTANTIATE_TEST_SUITE_P(Configurations, FrexpConfigurationTest, ::testing::ValuesIn(qxtest::frexpConfigurations()),
+                         qxtest::lowerConfigurationName);
 
 TEST_F(FrexpTest, ConfigurationZeroKeepsTheCallsWithoutAReport)
 {

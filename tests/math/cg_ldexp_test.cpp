@@ -1,7 +1,7 @@
-// ldexp in lowering configurations 1 and 2, bit-exact against the C library for every binade
-// edge of double and single with exponents that take 2^n past the ends of the format, and for
-// seeded samples; exponents of every built-in width and signedness; the power that ldexp builds
-// is lowered too. In configuration 0 the call stays.
+// ldexp in lowering configurations 1 and 2, bit-exact against the C library for values next to
+// the ends of double and single with exponents that take 2^n past the ends of the format, for
+// every binade edge and for seeded samples; exponents of every built-in width and signedness;
+// the power that ldexp builds is lowered too. In configuration 0 the call stays.
 #include "LoweringHarness.hpp"
 
 #include <climits>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "FxpReference.hpp"
+#include "CoderCases.hpp"
 #include "qxir/Assert.hpp"
 
 namespace {
@@ -22,7 +22,7 @@ class LdexpTest : public qxtest::LoweringTest {
 protected:
     LdexpTest()
     {
-        keepForTarget({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN,
+        keepForTargetLibrary({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN,
                        CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF});
     }
     static Callee ldexpCallee() { return Callee::intrinsic(CG::INTRINSIC_LDEXP); }
@@ -68,17 +68,11 @@ std::vector<long long> edgeExponents()
             INT_MAX, INT_MIN};
 }
 
-struct Configuration {
-    const char* name;
-    EntryFlags flags;
-    bool nonFinites;
-};
-
-class LdexpConfigurationTest : public LdexpTest, public ::testing::WithParamInterface<Configuration> {};
+class LdexpConfigurationTest : public LdexpTest, public ::testing::WithParamInterface<qxtest::LowerConfiguration> {};
 
 TEST_P(LdexpConfigurationTest, EdgesAndSamplesAreBitExact)
 {
-    const Configuration& c = GetParam();
+    const qxtest::LowerConfiguration& c = GetParam();
     if (!c.nonFinites) {
         ctx->target().supportsNonFinites = false;
     }
@@ -121,6 +115,21 @@ TEST_P(LdexpConfigurationTest, EdgesAndSamplesAreBitExact)
             }
         }
     }
+    // Every binade edge, each with three of the edge exponents in turn.
+    std::vector<long long> exponents = edgeExponents();
+    std::vector<double> edges = qxtest::binadeEdges<double>();
+    for (size_t i = 0; i < edges.size(); ++i) {
+        for (size_t k = 0; k < 3; ++k) {
+            ASSERT_TRUE(matchesLdexp(shared, edges[i], exponents[(i + k * 16) % exponents.size()]));
+        }
+    }
+    std::vector<float> singleEdges = qxtest::binadeEdges<float>();
+    for (size_t i = 0; i < singleEdges.size(); ++i) {
+        for (size_t k = 0; k < 3; ++k) {
+            long long n = exponents[(i + k * 16) % exponents.size()];
+            ASSERT_TRUE(matchesLdexp(single, singleEdges[i], std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, n))));
+        }
+    }
     std::mt19937_64 random(FxpRef::testSeed());
     std::uniform_int_distribution<int> exponent(-2300, 2300);
     for (int k = 0; k < 3000; ++k) {
@@ -131,17 +140,8 @@ TEST_P(LdexpConfigurationTest, EdgesAndSamplesAreBitExact)
     }
 }
 
-std::string configurationName(const ::testing::TestParamInfo<Configuration>& aInfo) { return aInfo.param.name; }
-
-void PrintTo(const Configuration& aConfiguration, std::ostream* aOut) { *aOut << aConfiguration.name; }
-
-INSTANTIATE_TEST_SUITE_P(Configurations, LdexpConfigurationTest,
-                         ::testing::Values(Configuration{"designVerification", EntryFlags().designVerification(), true},
-                                           Configuration{"plc", EntryFlags().plc(), true},
-                                           Configuration{"designVerificationWithoutNonFinites",
-                                                         EntryFlags().designVerification(), false},
-                                           Configuration{"plcWithoutNonFinites", EntryFlags().plc(), false}),
-                         configurationName);
+INSTANTIATE_TEST_SUITE_P(Configurations, LdexpConfigurationTest, ::testing::ValuesIn(qxtest::frexpConfigurations()),
+                         qxtest::lowerConfigurationName);
 
 TEST_F(LdexpTest, ResultsThatTwoToTheNAloneWouldMiss)
 {

@@ -20,7 +20,7 @@ class LogarithmTest : public qxtest::LoweringTest {
 protected:
     LogarithmTest()
     {
-        keepForTarget({CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN,
+        keepForTargetLibrary({CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN,
                        CG::INTRINSIC_GET_MINUS_INF});
     }
     static Callee logCallee(bool aBase10)

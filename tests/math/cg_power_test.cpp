@@ -10,7 +10,7 @@
 #include <complex>
 #include <random>
 
-#include "FxpReference.hpp"
+#include "CoderCases.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ class PowerTest : public qxtest::LoweringTest {
 protected:
     PowerTest()
     {
-        keepForTarget({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ROUND, CG::INTRINSIC_REM, CG::INTRINSIC_EXP, CG::INTRINSIC_COS,
+        keepForTargetLibrary({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ROUND, CG::INTRINSIC_REM, CG::INTRINSIC_EXP, CG::INTRINSIC_COS,
                        CG::INTRINSIC_SIN, CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF,
                        CG::INTRINSIC_ISFINITE, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF});
         interp().setStepLimit(200000);
@@ -53,18 +53,6 @@ protected:
         return {y.re().toDouble(), y.isComplex() ? y.im().toDouble() : 0.0};
     }
 };
-
-// |got - expected| <= aTolerance |expected|.
-::testing::AssertionResult closeNormwise(std::complex<double> aGot, std::complex<long double> aExpected, long double aTolerance)
-{
-    long double error = std::abs(std::complex<long double>(aGot.real(), aGot.imag()) - aExpected);
-    if (error <= aTolerance * std::abs(aExpected)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "got " << aGot << ", expected (" << double(aExpected.real()) << ","
-                                         << double(aExpected.imag()) << "), relative error "
-                                         << double(error / std::abs(aExpected));
-}
 
 TEST_F(PowerTest, TheSpecialCasesWithNonFiniteSupport)
 {
@@ -159,7 +147,7 @@ TEST_F(PowerTest, RealOperandsIntoAComplexResult)
         lower();
         ASSERT_EQ(verifyAll(), "");
         expectOnlyKeptCalls();
-        EXPECT_TRUE(closeNormwise(runComplex(f, -8.0, 1.0 / 3), {1.0L, 1.7320508075688772935L}, 0x1p-50L));
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(f, -8.0, 1.0 / 3), {1.0L, 1.7320508075688772935L}, 0x1p-50L));
         EXPECT_TRUE(qxtest::closeInUlps(runComplex(f, -2.0, 3.0), {-8.0, 0.0}));
         EXPECT_TRUE(qxtest::closeInUlps(runComplex(f, 2.0, 0.5), {std::sqrt(2.0), 0.0}));
         if (snf) {
@@ -176,7 +164,7 @@ TEST_F(PowerTest, RealOperandsIntoAComplexResult)
             double b = power(random);
             std::complex<long double> ref = std::pow(std::complex<long double>(a, 0), std::complex<long double>(b, 0));
             long double q = std::fabs(b) * 3.1416L;
-            EXPECT_TRUE(closeNormwise(runComplex(f, a, b), ref, (q + 4) * 0x1p-52L)) << a << "^" << b << ", seed " << seed;
+            EXPECT_TRUE(qxtest::closeNormwise(runComplex(f, a, b), ref, (q + 4) * 0x1p-52L)) << a << "^" << b << ", seed " << seed;
         }
     }
 }
@@ -263,10 +251,10 @@ TEST_F(PowerTest, GeneralComplexPowersAgainstALongDoubleReference)
         std::complex<long double> la(a.real(), a.imag());
         std::complex<long double> lb(b.real(), b.imag());
         std::string what = "seed " + std::to_string(seed);
-        EXPECT_TRUE(closeNormwise(runComplex(both, a, b), std::pow(la, lb), 1e-13L)) << a << "^" << b << ", " << what;
-        EXPECT_TRUE(closeNormwise(runComplex(realBase, a.real(), b), std::pow(std::complex<long double>(a.real(), 0), lb), 1e-13L))
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(both, a, b), std::pow(la, lb), 1e-13L)) << a << "^" << b << ", " << what;
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(realBase, a.real(), b), std::pow(std::complex<long double>(a.real(), 0), lb), 1e-13L))
             << a.real() << "^" << b << ", " << what;
-        EXPECT_TRUE(closeNormwise(runComplex(realExponent, a, b.real()), std::pow(la, std::complex<long double>(b.real(), 0)), 1e-13L))
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(realExponent, a, b.real()), std::pow(la, std::complex<long double>(b.real(), 0)), 1e-13L))
             << a << "^" << b.real() << ", " << what;
     }
 }

@@ -10,44 +10,22 @@
 #include <random>
 #include <string>
 
-#include "FxpReference.hpp"
+#include "CoderCases.hpp"
 
 namespace {
 
 using CG::Type;
 using qxtest::Callee;
-
-const std::pair<double, double> kSlopesAndBiases[] = {{1.0, 0.0},  {1.0, 10.0},  {1.0, -10.0},
-                                                      {0.75, 0.0}, {0.75, 10.0}, {0.75, -10.0},
-                                                      {1.25, 0.0}, {1.25, 10.0}, {1.25, -10.0}};
+using qxtest::EightBitCase;
 
 class SignTest : public qxtest::LoweringTest {
 protected:
-    SignTest() { keepForTarget({CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN}); }
+    SignTest() { keepForTargetLibrary({CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN}); }
     static Callee signCallee() { return Callee::intrinsic(CG::INTRINSIC_SIGN); }
-    Type* typeOf(const FxpRef::Format& aFormat)
-    {
-        return t().fixptType(aFormat.isSigned, aFormat.wl, aFormat.slope, aFormat.exp, aFormat.bias);
-    }
+    Type* typeOf(const FxpRef::Format& aFormat) { return qxtest::fixptTypeOf(*this, aFormat); }
 };
 
-struct FixptCase {
-    bool isSigned;
-    int fractionLength;
-    bool everyModeEverywhere;
-};
-
-std::string caseName(const FixptCase& c)
-{
-    return std::string(c.isSigned ? "s8" : "u8") + (c.fractionLength < 0 ? "E" : "En") +
-           std::to_string(std::abs(c.fractionLength)) + (c.everyModeEverywhere ? "_everyMode" : "");
-}
-
-void PrintTo(const FixptCase& aCase, std::ostream* aOut) { *aOut << caseName(aCase); }
-
-std::string testName(const ::testing::TestParamInfo<FixptCase>& aInfo) { return caseName(aInfo.param); }
-
-class SignFixptTest : public SignTest, public ::testing::WithParamInterface<FixptCase> {};
+class SignFixptTest : public SignTest, public ::testing::WithParamInterface<EightBitCase> {};
 
 // The output of a case: a fixed-point format, or boolean or double.
 struct Output {
@@ -60,7 +38,7 @@ struct Output {
 // zero" cast with the call's modes; booleans take any nonzero sign as true.
 TEST_P(SignFixptTest, EqualsTheExactSignInTheOutputType)
 {
-    const FixptCase& c = GetParam();
+    const EightBitCase& c = GetParam();
     struct Built {
         CG::Fcn* fcn;
         FxpRef::Format u;
@@ -70,8 +48,8 @@ TEST_P(SignFixptTest, EqualsTheExactSignInTheOutputType)
     };
     std::vector<Built> built;
     int turn = c.fractionLength;
-    for (const auto& pair : kSlopesAndBiases) {
-        FxpRef::Format u{c.isSigned, 8, -c.fractionLength, pair.first, pair.second};
+    for (const auto& pair : qxtest::kSlopesAndBiases) {
+        FxpRef::Format u = c.format(pair);
         const Output outputs[] = {{Output::FIXPT, u},
                                   {Output::FIXPT, {true, 8, 0}},
                                   {Output::FIXPT, {false, 8, 0}},
@@ -127,19 +105,10 @@ TEST_P(SignFixptTest, EqualsTheExactSignInTheOutputType)
     }
 }
 
-std::vector<FixptCase> fixptCases(bool aEveryMode)
-{
-    std::vector<FixptCase> cases;
-    for (bool isSigned : {true, false}) {
-        for (int fl = -2; fl <= 10; ++fl) {
-            cases.push_back({isSigned, fl, aEveryMode});
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, SignFixptTest, ::testing::ValuesIn(fixptCases(false)), testName);
-INSTANTIATE_TEST_SUITE_P(EveryMode, SignFixptTest, ::testing::ValuesIn(fixptCases(true)), testName);
+INSTANTIATE_TEST_SUITE_P(Formats, SignFixptTest, ::testing::ValuesIn(qxtest::eightBitCases(false)),
+                         qxtest::eightBitCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryMode, SignFixptTest, ::testing::ValuesIn(qxtest::eightBitCases(true)),
+                         qxtest::eightBitCaseName);
 
 TEST_F(SignTest, TypesWhoseValuesLieOnOneSideOfZero)
 {

@@ -13,7 +13,7 @@ using qxtest::Callee;
 
 class SignedPowTest : public qxtest::LoweringTest {
 protected:
-    SignedPowTest() { keepForTarget({CG::INTRINSIC_POW, CG::INTRINSIC_FLOOR}); }
+    SignedPowTest() { keepForTargetLibrary({CG::INTRINSIC_POW, CG::INTRINSIC_FLOOR}); }
     static Callee signedPowCallee() { return Callee::algorithm(CG::SIGNEDPOW); }
 };
 
@@ -79,7 +79,7 @@ TEST_F(SignedPowTest, ThroughTheLoweredPower)
 {
     // pow lowered too: its special cases and sqrt for 0.5 on the way to the target's pow.
     ctx->intrinsicDefaults(CG::INTRINSIC_POW).hasTflImpl = false;
-    keepForTarget({CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF});
+    keepForTargetLibrary({CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF});
     CG::Fcn* f = callFcn("f", signedPowCallee(), {dbl(), dbl()}, dbl());
     lower();
     ASSERT_EQ(verifyAll(), "");
