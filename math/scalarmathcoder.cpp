@@ -123,25 +123,6 @@ bool ScalarMathCoder::isLower4PLC() const { return mLowering->getLowerConfig() =
 
 CG::SeseStmt* ScalarMathCoder::callStatement() const { return CG::SeseStmt::cast(mLowerFcnCallExpr->root()); }
 
-bool ScalarMathCoder::isHoistableFromCondition() const
-{
-    CG::IfStmt* test = CG::IfStmt::cast(mLowerFcnCallExpr->root());
-    if (test == nullptr || test->role() == CG::IfStmt::WHILE_TEST) {
-        return false;
-    }
-    // Every evaluation of the condition evaluates the call: it is no later operand of && or ||
-    // and no alternative of a conditional.
-    for (CG::Expr* e = mLowerFcnCallExpr; e->parentExpr() != nullptr; e = e->parentExpr()) {
-        CG::Expr* parent = e->parentExpr();
-        CG::OP op = parent->op();
-        bool conditional = op == CG::OP_COND || op == CG::OP_LAND || op == CG::OP_LOR;
-        if (conditional && parent->operand(0) != e) {
-            return false;
-        }
-    }
-    return true;
-}
-
 namespace {
 
 bool modesInRange(const CG::MathModes& aModes)
@@ -397,9 +378,6 @@ int ScalarMathCoder::lowerInline()
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
     ALG_CHECK_OR_RETURN(CoderTools::getGenerateInlinedCode(calleeFcn), "getGenerateInlinedCode(calleeFcn)", 0);
     ALG_CHECK_OR_RETURN(!ALG::CoderTools::isLoweredByOZT(calleeFcn), "!ALG::CoderTools::isLoweredByOZT(calleeFcn)", 0);
-    if (callStatement() == nullptr && isHoistableFromCondition()) {
-        CG::ExprTools::hoistExpr(mLowerFcnCallExpr);
-    }
     ALG_CHECK_OR_RETURN(callStatement() != nullptr, "the call is not the expression of a statement", 0);
     if (mUseElementLoop == 1) {
         FcnUnderConstruction implFcn(createImplementationFcn("inlined intrinsic fcn", moduleScope));

@@ -387,88 +387,6 @@ TEST_F(CoderBaseTest, InlineBodiesAreChosenByTheFunctionKind)
     }
 }
 
-TEST_F(CoderBaseTest, ACoderWithoutABodyOfItsOwnLeavesTheCallWithoutAReport)
-{
-    for (bool inlined : {true, false}) {
-        CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
-        AbstractCallExpr* call = callIn(f, CG::INTRINSIC_ATAN, inlined);
-        std::string before = CG::Printer::print(f);
-        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_THROW);
-        EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
-        EXPECT_TRUE(recorder.texts().empty());
-        EXPECT_EQ(CG::Printer::print(f), before);
-        EXPECT_EQ(utilities->numSymbols(), 0u);
-        CG::cg_fcn_destroy(f);
-    }
-}
-
-// Inline code of a call in a condition goes just before the test when every evaluation of the
-// condition evaluates the call: in an if and in the test of a do-while; not in the test of a
-// while loop, and not as a later operand of && (it may not be evaluated there).
-TEST_F(CoderBaseTest, ACallInAConditionIsComputedBeforeTheTestWhereThatKeepsItsMeaning)
-{
-    enum Shape { IF, DO_WHILE, WHILE, AFTER_AND };
-    struct Case {
-        const char* name;
-        Shape shape;
-        bool lowered;
-        double input;
-        double output;
-    };
-    // if: y = exp(u) > 3 ? 1 : 0 with exp(u) = u + 1; do-while: y = u; do y = y + 1 while
-    // (exp(y) < 5).
-    const Case cases[] = {{"if, true", IF, true, 2.5, 1},       {"if, false", IF, true, 1.5, 0},
-                          {"do-while", DO_WHILE, true, 0.5, 4.5}, {"while", WHILE, false, 0, 0},
-                          {"after &&", AFTER_AND, false, 0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ctx->intrinsicDefaults(CG::INTRINSIC_EXP).generateInlinedCode = true;
-        CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
-        auto b = facade(f);
-        Var* u = f->inputVar(0);
-        Var* y = f->outputVar(0);
-        auto expOf = [&](Var* aVar) {
-            return b->getIntrinsicFcnCall(CG::INTRINSIC_EXP, s16(), s16(), b->derefE(aVar), nullptr);
-        };
-        auto one = [&] { return b->numericConstE(s16(), 1); };
-        AbstractCallExpr* call = expOf(c.shape == DO_WHILE ? y : u);
-        CG::Expr* test = c.shape == DO_WHILE ? b->lessThanE(call, b->numericConstE(s16(), 5))
-                                             : b->greaterThanE(call, b->numericConstE(s16(), 3));
-        Region* body = b->basicBlockR(b->assignS(y, b->numericConstE(s16(), 0)));
-        switch (c.shape) {
-        case IF:
-            body->append(b->ifR(test, b->basicBlockR(b->assignS(y, one()))));
-            break;
-        case DO_WHILE:
-            body = b->basicBlockR(b->assignS(y, b->derefE(u)));
-            body->append(b->doWhileR(b->basicBlockR(b->assignS(y, b->addE(b->derefE(y), one(), s16()))), test));
-            break;
-        case WHILE:
-            body->append(b->whileR(test, b->basicBlockR(b->assignS(y, one()))));
-            break;
-        case AFTER_AND:
-            body->append(b->ifR(b->logicalAndE(b->greaterThanE(b->derefE(u), one()), test),
-                                b->basicBlockR(b->assignS(y, one()))));
-            break;
-        }
-        b->insertRegionAtEnd(body);
-        std::string before = CG::Printer::print(f);
-        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
-        EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), c.lowered ? 1 : 0);
-        f->cfg()->makeCompact();
-        EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(f)), "");
-        if (c.lowered) {
-            EXPECT_TRUE(recorder.texts().empty());
-            EXPECT_TRUE(remainingCallees(module).empty());
-            EXPECT_EQ(run(f, c.input), c.output);
-        } else {
-            EXPECT_EQ(recorder.texts(), std::vector<std::string>{"the call is not the expression of a statement"});
-            EXPECT_EQ(CG::Printer::print(f), before);
-        }
-        CG::cg_fcn_destroy(f);
-    }
-}
-
 TEST_F(CoderBaseTest, AKindOneCallOfACoderWithoutKindOneBodyStaysAndIsReported)
 {
     CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
@@ -715,6 +633,23 @@ TEST_F(CoderBaseTest, TypesWhoseNamesCollideGetFunctionsOfTheirOwn)
     for (CG::Fcn* fcn : {fa, fb}) {
         CG::Value u = interp.makeStored(fcn->inputType(0), 1000);
         EXPECT_EQ(interp.run(fcn, {u})[0].toDouble(), std::sqrt(u.toDouble())) << fcn->name();
+    }
+}
+
+// A coder without a body of its own for the call leaves it before anything is built, on the
+// inline path as on the utility path.
+TEST_F(CoderBaseTest, ACoderWithoutABodyOfItsOwnLeavesTheCallWithoutAReport)
+{
+    for (bool inlined : {true, false}) {
+        CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+        AbstractCallExpr* call = callIn(f, CG::INTRINSIC_ATAN, inlined);
+        std::string before = CG::Printer::print(f);
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_THROW);
+        EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
+        EXPECT_TRUE(recorder.texts().empty());
+        EXPECT_EQ(CG::Printer::print(f), before);
+        EXPECT_EQ(utilities->numSymbols(), 0u);
+        CG::cg_fcn_destroy(f);
     }
 }
 
