@@ -68,7 +68,9 @@ CG::Region* AbsCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var
     ALG_REQUIRE(isNumeric(uType));
     fxpDataTypeProp uProp = fxpDtProp(uType);
     fxpDataTypeProp yProp = fxpDtProp(yType);
-    auto inY = [&](CG::Expr* aMagnitude) { return aMagnitude->type() == yType ? aMagnitude : castE(aMagnitude, yType); };
+    auto inY = [&](CG::Expr* aMagnitude) {
+        return aMagnitude->type() == yType ? aMagnitude : castE(aMagnitude, yType);
+    };
 
     // 3. Every value of an unsigned type is its own magnitude, unless a negative bias gives the
     // type negative values too; those take the signed way.

@@ -56,8 +56,8 @@ CG::Region* ExponentialCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array
     ALG_REQUIRE_TEXT(cosUi != 0 && sinUi != 0, "expUr != 0");
     CG::Region* body = basicBlockR(assignS(e, expUr));
     CG::Region* onRealAxis = basicBlockR(assignS(yV, complexE(derefE(e), numericConstE(op, 0), yType)));
-    CG::Region* offAxis = basicBlockR(assignS(
-        yV, complexE(multiplyE(derefE(e), cosUi, op), multiplyE(derefE(e), sinUi, op), yType)));
+    CG::Region* offAxis =
+        basicBlockR(assignS(yV, complexE(multiplyE(derefE(e), cosUi, op), multiplyE(derefE(e), sinUi, op), yType)));
     body->append(ifR(equalE(imVar(uV, op), numericConstE(op, 0)), onRealAxis, offAxis));
     return body;
 }

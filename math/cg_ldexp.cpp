@@ -79,9 +79,7 @@ CG::Region* LdexpCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::V
     };
     // if (n beyond aLimit) { step; if (n beyond aLimit) { step; if (n beyond aLimit) n = aLimit } }
     auto towards = [&](int aLimit, int aStep, bool aUp) {
-        auto beyond = [&] {
-            return aUp ? greaterThanE(derefE(n), e(aLimit)) : lessThanE(derefE(n), e(aLimit));
-        };
+        auto beyond = [&] { return aUp ? greaterThanE(derefE(n), e(aLimit)) : lessThanE(derefE(n), e(aLimit)); };
         CG::Region* second = scaleBy(aStep);
         second->append(ifR(beyond(), basicBlockR(assignS(n, e(aLimit)))));
         CG::Region* first = scaleBy(aStep);

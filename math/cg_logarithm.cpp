@@ -146,8 +146,8 @@ CG::Region* LogarithmCoder::buildComplexBodyR(CG::Var* aU, CG::Var* aY)
     ALG_REQUIRE(absUE);
     CG::Expr* ifIsInfRE = intrinsicCallE(CG::INTRINSIC_ISINF, t, boolT(), derefE(r));
     ALG_REQUIRE(ifIsInfRE);
-    CG::Expr* absHalfUE =
-        intrinsicCallE(CG::INTRINSIC_ABS, uType, t, complexE(multiplyE(c(0.5), ur()), multiplyE(c(0.5), ui()), uType));
+    CG::Expr* absHalfUE = intrinsicCallE(CG::INTRINSIC_ABS, uType, t,
+                                         complexE(multiplyE(c(0.5), ur()), multiplyE(c(0.5), ui()), uType));
     ALG_REQUIRE(absHalfUE);
     CG::Expr* logHalfRE = logE(t, derefE(r));
     CG::Expr* logRE = logE(t, derefE(r));

@@ -90,9 +90,9 @@ CG::Region* PowerCoder::buildRealBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<C
     CG::Region* r = basicBlockR({assignS(ta, absA), assignS(tb, absB)});
 
     // 2. An infinite exponent: |a| = 1 gives NaN, else infinity or 0 by |a| > 1 and the sign of b.
-    CG::Region* infiniteB =
-        ifR(equalE(derefE(ta), c(1.0)), greaterThanE(derefE(ta), c(1.0)), assignY(nan()),
-            ifR(positiveB(), assignY(inf()), assignY(zero())), ifR(positiveB(), assignY(zero()), assignY(inf())));
+    CG::Region* infiniteB = ifR(equalE(derefE(ta), c(1.0)), greaterThanE(derefE(ta), c(1.0)), assignY(nan()),
+                                ifR(positiveB(), assignY(inf()), assignY(zero())),
+                                ifR(positiveB(), assignY(zero()), assignY(inf())));
 
     // 3. A finite exponent.
     CG::Region* generalB = ifR(logicalAndE(lessThanE(a(), c(0)), greaterThanE(b(), floorB)), assignY(nan()),
@@ -131,7 +131,8 @@ CG::Region* PowerCoder::buildRealToComplexBodyR(CG::Array<CG::Var*>& aInputs, CG
         CG::Expr* isInfB2 = test(CG::INTRINSIC_ISINF, b());
         ALG_REQUIRE_TEXT(isInfB && isInfA && isInfB2, "the infinity tests");
         intB = logicalAndE(intB, logicalNotE(isInfB));
-        realCond = logicalOrE(logicalOrE(logicalOrE(intB, greaterThanEqualE(a(), numericConstE(op, 0))), isInfA), isInfB2);
+        realCond = logicalOrE(logicalOrE(logicalOrE(intB, greaterThanEqualE(a(), numericConstE(op, 0))), isInfA),
+                              isInfB2);
     } else {
         realCond = logicalOrE(intB, greaterThanEqualE(a(), numericConstE(op, 0)));
     }
@@ -152,8 +153,8 @@ CG::Region* PowerCoder::buildRealToComplexBodyR(CG::Array<CG::Var*>& aInputs, CG
     CG::Expr* isNanA = test(CG::INTRINSIC_ISNAN, a());
     CG::Expr* isNanB = test(CG::INTRINSIC_ISNAN, b());
     ALG_REQUIRE_TEXT(isNanA && isNanB, "the NaN tests");
-    CG::Region* nan = basicBlockR(
-        assignS(yV, complexE(getNonFiniteE(CG::INTRINSIC_GET_NAN, ty), numericConstE(ty, 0), yV->type())));
+    CG::Region* nan =
+        basicBlockR(assignS(yV, complexE(getNonFiniteE(CG::INTRINSIC_GET_NAN, ty), numericConstE(ty, 0), yV->type())));
     return ifR(logicalOrE(isNanA, isNanB), nan, body);
 }
 
@@ -220,8 +221,8 @@ CG::Region* PowerCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Arra
                                basicBlockR(assignS(r, castE(multiplyE(derefE(x), derefE(r), tyc), tyc))));
     squaring->append(assignS(x, castE(multiplyE(derefE(x), derefE(x), ta), ta)));
     squaring->append(assignS(n, floorHalfN));
-    CG::Region* loop = basicBlockR({assignS(x, aInTa()), assignS(r, complexE(c(1.0), c(0), tyc)),
-                                    assignS(n, castE(absReB, tbr))});
+    CG::Region* loop =
+        basicBlockR({assignS(x, aInTa()), assignS(r, complexE(c(1.0), c(0), tyc)), assignS(n, castE(absReB, tbr))});
     loop->append(whileR(greaterThanE(derefE(n), c(0)), squaring));
     loop->append(ifR(lessThanE(reB(), c(0)), assignY(divisionE(c(1.0), derefE(r), tyc)), assignY(derefE(r))));
     CG::Region* complexBase = ifR(equalE(reB(), c(2.0)), square, loop);
@@ -229,8 +230,8 @@ CG::Region* PowerCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Arra
         CG::Expr* isNanRe = test(CG::INTRINSIC_ISNAN, reA());
         CG::Expr* isNanIm = test(CG::INTRINSIC_ISNAN, imA());
         ALG_REQUIRE_TEXT(isNanRe && isNanIm, "the NaN tests");
-        CG::Region* nan = basicBlockR(assignS(
-            yVar, complexE(getNonFiniteE(CG::INTRINSIC_GET_NAN, ty), getNonFiniteE(CG::INTRINSIC_GET_NAN, ty), yType)));
+        CG::Region* nan = basicBlockR(assignS(yVar, complexE(getNonFiniteE(CG::INTRINSIC_GET_NAN, ty),
+                                                             getNonFiniteE(CG::INTRINSIC_GET_NAN, ty), yType)));
         complexBase = ifR(logicalOrE(isNanRe, isNanIm), nan, complexBase);
     }
     CG::Region* integerExponent = ifR(equalE(imA(), c(0)), realBase, complexBase);

@@ -77,8 +77,7 @@ CG::Region* SignCoder::buildFixptBodyR(CG::Var* aU, CG::Var* aY)
         if (aSign >= 0) {
             return numericConstE(cgBaseDtpY, aSign);
         }
-        CG::ScalarValue minusOne =
-            CG::ConstTools::convertImprecise(-1.0, cgBaseDtpY, CG::ConstTools::defaultMathMode);
+        CG::ScalarValue minusOne = CG::ConstTools::convertImprecise(-1.0, cgBaseDtpY, CG::ConstTools::defaultMathMode);
         return constE(context()->newNumericConst(nullptr, cgBaseDtpY, minusOne, CG::ScalarValue()));
     };
     auto assignY = [&](CG::Expr* aValue) {
@@ -93,7 +92,7 @@ CG::Region* SignCoder::buildFixptBodyR(CG::Var* aU, CG::Var* aY)
     CG::Type* cgDtpForOpCont = containerT(mCgDtpForOp);
     ALG_REQUIRE(CG::NumericType::isa(cgDtpForOpCont));
     CG::Expr* s = aU->type() == cgDtpForOpCont ? derefE(aU)
-                                                 : fxpReInterpretWithContainerChangeE(derefE(aU), cgDtpForOpCont);
+                                               : fxpReInterpretWithContainerChangeE(derefE(aU), cgDtpForOpCont);
     auto storedConstE = [&](const FXP::StoredInteger& aStored) -> CG::Expr* {
         if (CG::BoolType::isa(cgDtpForOpCont)) {
             return boolE(!aStored.isZero());
@@ -106,8 +105,10 @@ CG::Region* SignCoder::buildFixptBodyR(CG::Var* aU, CG::Var* aY)
     FXP::DataValue zero = FXP::DataValue::fromDouble(FXP::DataType::doubleT(), 0.0, FXP::MathMode());
     FXP::StoredInteger atOrAbove = fxpDataTypeGetGround(p, FXP::ROUND_CEILING);
     FXP::StoredInteger atOrBelow = fxpDataTypeGetGround(p, FXP::ROUND_FLOOR);
-    bool allBelow = type.hasStoredInteger() && FXP::DataValue::compare(FXP::DataValue::fromStored(type, atOrAbove), zero) < 0;
-    bool allAbove = type.hasStoredInteger() && FXP::DataValue::compare(FXP::DataValue::fromStored(type, atOrBelow), zero) > 0;
+    bool allBelow = type.hasStoredInteger() &&
+                    FXP::DataValue::compare(FXP::DataValue::fromStored(type, atOrAbove), zero) < 0;
+    bool allAbove = type.hasStoredInteger() &&
+                    FXP::DataValue::compare(FXP::DataValue::fromStored(type, atOrBelow), zero) > 0;
     if (!p.isSigned && p.bias == 0.0) {
         return assignY(greaterThanE(s, storedConstE(atOrBelow)));
     }
@@ -129,7 +130,8 @@ CG::Region* SignCoder::buildRealFloatBodyR(CG::Var* aU, CG::Var* aY)
     }
     CG::Region* otherwise = basicBlockR(assignS(aY, castE(derefE(aU), aY->type())));
     if (getSupportNonFinites()) {
-        otherwise = ifR(equalE(derefE(aU), comparisonZeroE(u)), basicBlockR(assignS(aY, numericConstE(yb, 0))), otherwise);
+        otherwise = ifR(equalE(derefE(aU), comparisonZeroE(u)), basicBlockR(assignS(aY, numericConstE(yb, 0))),
+                        otherwise);
     }
     return ifR(lessThanE(derefE(aU), comparisonZeroE(u)), greaterThanE(derefE(aU), comparisonZeroE(u)),
                basicBlockR(assignS(aY, numericConstE(yb, -1))), basicBlockR(assignS(aY, numericConstE(yb, 1))),
@@ -162,8 +164,8 @@ CG::Region* SignCoder::buildComplexBodyR(CG::Var* aU, CG::Var* aY)
     ALG_REQUIRE(absUE);
     CG::Expr* ifIsInfRE = isinf(derefE(r));
     ALG_REQUIRE(ifIsInfRE);
-    CG::Region* plain = basicBlockR(
-        assignS(aY, complexE(divisionE(ur(), derefE(r)), divisionE(ui(), derefE(r)), yType)));
+    CG::Region* plain =
+        basicBlockR(assignS(aY, complexE(divisionE(ur(), derefE(r)), divisionE(ui(), derefE(r)), yType)));
 
     // r overflowed: the halved parts, whose modulus is finite unless a part is infinite; an
     // infinite part becomes +-1 and a finite one +-0, which leaves the direction.
@@ -179,15 +181,14 @@ CG::Region* SignCoder::buildComplexBodyR(CG::Var* aU, CG::Var* aY)
         CG::Expr* partInf = isinf(derefE(part));
         ALG_REQUIRE_TEXT(partInf, "ifIsInfRE");
         CG::Expr* unit = logicalConditionE(lessThanE(derefE(part), c(0)), c(-1), c(1), tu);
-        direction->append(
-            assignS(part, logicalConditionE(partInf, unit, multiplyE(derefE(part), c(0)), tu)));
+        direction->append(assignS(part, logicalConditionE(partInf, unit, multiplyE(derefE(part), c(0)), tu)));
     }
     scaled->append(ifR(logicalOrE(urInf, uiInf), direction));
     CG::Expr* absHalfUE = intrinsicCallE(CG::INTRINSIC_ABS, uType, tu, complexE(derefE(ur2), derefE(ui2), uType));
     ALG_REQUIRE(absHalfUE);
     scaled->append(assignS(r2, absHalfUE));
-    scaled->append(assignS(
-        aY, complexE(divisionE(derefE(ur2), derefE(r2)), divisionE(derefE(ui2), derefE(r2)), yType)));
+    scaled->append(
+        assignS(aY, complexE(divisionE(derefE(ur2), derefE(r2)), divisionE(derefE(ui2), derefE(r2)), yType)));
 
     CG::Region* offAxis = basicBlockR(assignS(r, absUE));
     offAxis->append(ifR(ifIsInfRE, scaled, plain));

@@ -41,12 +41,15 @@ CG::Region* SignedPowCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<C
     mCgDtpForOp = getCgDtpForOp(u1V->type(), yV->type());
     ALG_REQUIRE(mCgDtpForOp->containsRealOrSingle());
     CG::Type* op = mCgDtpForOp;
-    auto pow = [&](CG::Expr* aBase) { return intrinsicCallE(CG::INTRINSIC_POW, {op, op}, {op}, {aBase, reVar(u2V, op)}); };
+    auto pow = [&](CG::Expr* aBase) {
+        return intrinsicCallE(CG::INTRINSIC_POW, {op, op}, {op}, {aBase, reVar(u2V, op)});
+    };
     CG::Expr* floorU2 = intrinsicCallE(CG::INTRINSIC_FLOOR, op, op, reVar(u2V, op));
     CG::Expr* powNegU1 = pow(unaryMinusE(reVar(u1V, op)));
     CG::Expr* powU1 = pow(reVar(u1V, op));
     ALG_REQUIRE(floorU2 != 0 && powNegU1 != 0 && powU1 != 0);
-    CG::Expr* negativeRoot = logicalAndE(lessThanE(reVar(u1V, op), numericConstE(op, 0)), greaterThanE(reVar(u2V, op), floorU2));
+    CG::Expr* negativeRoot = logicalAndE(lessThanE(reVar(u1V, op), numericConstE(op, 0)),
+                                         greaterThanE(reVar(u2V, op), floorU2));
     return ifR(negativeRoot, basicBlockR(assignS(yV, castE(unaryMinusE(powNegU1), yV->type()))),
                basicBlockR(assignS(yV, castE(powU1, yV->type()))));
 }

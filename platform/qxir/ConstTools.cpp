@@ -75,7 +75,8 @@ ScalarValue convertImprecise(double aValue, const Type* aType, const MathModes& 
         return v;
     }
     FXP::DataType t(n->getDtprop());
-    FXP::DataValue d = FXP::DataValue::fromDouble(t, aValue, FXP::MathMode(aModes.getRoundingMode(), aModes.getOverflowMode()));
+    FXP::DataValue d = FXP::DataValue::fromDouble(t, aValue,
+                                                  FXP::MathMode(aModes.getRoundingMode(), aModes.getOverflowMode()));
     if (t.hasStoredInteger()) {
         v.stored = static_cast<__int128>(d.stored().bits());
     } else if (t.isSingle()) {

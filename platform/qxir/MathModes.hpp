@@ -22,7 +22,8 @@ class MathModes {
 public:
     // Defaults: wrap and floor, no break-on switches.
     constexpr MathModes() = default;
-    constexpr MathModes(int aOverflowMode, int aRoundingMode, bool aBreakOnOverflow = false, bool aBreakOnDivByZero = false)
+    constexpr MathModes(int aOverflowMode, int aRoundingMode, bool aBreakOnOverflow = false,
+                        bool aBreakOnDivByZero = false)
         : fOverflowMode(aOverflowMode),
           fRoundingMode(aRoundingMode),
           fBreakOnOverflow(aBreakOnOverflow),

@@ -108,12 +108,11 @@ CG::Fcn* LoweringTest::callFcnWith(const char* aName, const Callee& aCallee, con
     CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
     const CG::AlgorithmFcnInfo* record = aCallee.operationType ? &info : nullptr;
     CG::Type* out = aOuts.at(0);
-    CG::AbstractCallExpr* call =
-        aCallee.isIntrinsic
-            ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aCalleeIns, {out}, inputs,
-                                     &aCallee.modes, record)
-            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aCalleeIns, {out}, inputs,
-                                     &aCallee.modes, record);
+    CG::AbstractCallExpr* call = aCallee.isIntrinsic
+                                     ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aCalleeIns,
+                                                              {out}, inputs, &aCallee.modes, record)
+                                     : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity),
+                                                              aCalleeIns, {out}, inputs, &aCallee.modes, record);
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;

@@ -63,11 +63,14 @@ TEST_P(AbsFixptTest, EqualsTheExactMagnitudeInTheOutputType)
         // A fixed-point source: simplest rounds as floor; portable wrap wraps.
         int rounding = FxpRef::resolveRounding(b.modes.second, false);
         int overflow = b.modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
-        EXPECT_TRUE(sweepStored(b.fcn, [&](int64_t q) {
-            FxpRef::Exact value = FxpRef::realOf(b.u, q);
-            FxpRef::Exact magnitude = value.num < 0 ? FxpRef::Exact{-value.num, value.den} : value;
-            return FxpRef::quantise(magnitude, b.y, rounding, overflow).convert_to<int64_t>();
-        })) << FxpRef::describe(b.u) << " into " << FxpRef::describe(b.y) << ", overflow " << b.modes.first
+        EXPECT_TRUE(
+            sweepStored(b.fcn,
+                        [&](int64_t q) {
+                            FxpRef::Exact value = FxpRef::realOf(b.u, q);
+                            FxpRef::Exact magnitude = value.num < 0 ? FxpRef::Exact{-value.num, value.den} : value;
+                            return FxpRef::quantise(magnitude, b.y, rounding, overflow).convert_to<int64_t>();
+                        }))
+            << FxpRef::describe(b.u) << " into " << FxpRef::describe(b.y) << ", overflow " << b.modes.first
             << ", rounding " << b.modes.second;
     }
 }
@@ -105,9 +108,9 @@ TEST_F(AbsTest, FloatingPointEdgeCases)
     ASSERT_EQ(verifyAll(), "");
     double nan = std::nan("");
     // -0 takes the positive branch and stays -0.
-    std::vector<qxtest::FloatCase> cases = {{"-3", {-3.0}, 3.0},        {"+0", {0.0}, 0.0},
+    std::vector<qxtest::FloatCase> cases = {{"-3", {-3.0}, 3.0},           {"+0", {0.0}, 0.0},
                                             {"-0 stays -0", {-0.0}, -0.0}, {"-inf", {-HUGE_VAL}, HUGE_VAL},
-                                            {"NaN", {nan}, nan},         {"-denormal", {-4.9e-324}, 4.9e-324}};
+                                            {"NaN", {nan}, nan},           {"-denormal", {-4.9e-324}, 4.9e-324}};
     for (const qxtest::FloatCase& c : cases) {
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), real, c));
         // The single input is the float nearest the double (the denormal becomes -0).
@@ -148,7 +151,8 @@ TEST_F(AbsTest, TheComplexModulusReachesTheEndOfTheRoad)
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), modulus, c));
     }
     EXPECT_TRUE(qxtest::checkFloatCase(interp(), narrowing, {"3 + 4i", {{3, 4}}, 5.0}));
-    EXPECT_TRUE(qxtest::checkFloatCase(interp(), single, {"0.3 + 0.4i", {{0.3, 0.4}}, double(std::hypot(0.3f, 0.4f)), 2.0}));
+    EXPECT_TRUE(
+        qxtest::checkFloatCase(interp(), single, {"0.3 + 0.4i", {{0.3, 0.4}}, double(std::hypot(0.3f, 0.4f)), 2.0}));
 }
 
 }  // namespace

@@ -39,11 +39,11 @@ protected:
         double nan = std::nan("");
         double inf = HUGE_VAL;
         // u2 < 0 decides: -0 and NaN are not below zero.
-        const Case cases[] = {{"3, -0", 3.0, -0.0, 3.0, 3.0},        {"-3, -2", -3.0, -2.0, -3.0, -3.0},
-                              {"3, -2", 3.0, -2.0, -3.0, -3.0},       {"-3, 2", -3.0, 2.0, 3.0, 3.0},
-                              {"-3, NaN", -3.0, nan, 3.0, 3.0},       {"0, -1", 0.0, -1.0, -0.0, -0.0},
-                              {"-0, 1", -0.0, 1.0, -0.0, 0.0},        {"inf, -inf", inf, -inf, -inf, -inf},
-                              {"NaN, -1", nan, -1.0, nan, nan},       {"-denormal, 1", -4.9e-324, 1.0, 4.9e-324, 4.9e-324}};
+        const Case cases[] = {{"3, -0", 3.0, -0.0, 3.0, 3.0},   {"-3, -2", -3.0, -2.0, -3.0, -3.0},
+                              {"3, -2", 3.0, -2.0, -3.0, -3.0}, {"-3, 2", -3.0, 2.0, 3.0, 3.0},
+                              {"-3, NaN", -3.0, nan, 3.0, 3.0}, {"0, -1", 0.0, -1.0, -0.0, -0.0},
+                              {"-0, 1", -0.0, 1.0, -0.0, 0.0},  {"inf, -inf", inf, -inf, -inf, -inf},
+                              {"NaN, -1", nan, -1.0, nan, nan}, {"-denormal, 1", -4.9e-324, 1.0, 4.9e-324, 4.9e-324}};
         for (const Case& c : cases) {
             EXPECT_TRUE(qxtest::checkFloatCase(interp(), f, {c.name, {c.u1, c.u2}, aKeepAbs ? c.kept : c.lowered}));
         }
@@ -97,7 +97,8 @@ TEST_P(CopysignFixptTest, EqualsTheExactMagnitudeWithTheSignOfU2)
                     continue;
                 }
                 std::string name = "f" + std::to_string(built.size());
-                Callee callee = copysignCallee().inlined(built.size() % 2 == 0).withModes(modes[m].first, modes[m].second);
+                Callee callee =
+                    copysignCallee().inlined(built.size() % 2 == 0).withModes(modes[m].first, modes[m].second);
                 built.push_back({callFcn(name.c_str(), callee, {qxtest::fixptTypeOf(*this, u), dbl()},
                                          qxtest::fixptTypeOf(*this, y)),
                                  u, y, modes[m]});
@@ -128,9 +129,10 @@ TEST_P(CopysignFixptTest, EqualsTheExactMagnitudeWithTheSignOfU2)
                     continue;
                 }
                 double u2 = u2s[k];
-                int64_t expected =
-                    FxpRef::quantise(u2 < 0 ? negated(magnitude) : magnitude, b.y, rounding, overflow).convert_to<int64_t>();
-                CG::Value y = interp().run(b.fcn, {interp().makeStored(b.fcn->inputType(0), q), interp().make(dbl(), u2)})[0];
+                int64_t expected = FxpRef::quantise(u2 < 0 ? negated(magnitude) : magnitude, b.y, rounding, overflow)
+                                       .convert_to<int64_t>();
+                CG::Value y = interp().run(b.fcn,
+                                           {interp().makeStored(b.fcn->inputType(0), q), interp().make(dbl(), u2)})[0];
                 ASSERT_EQ(y.re().stored().toInt64(), expected)
                     << b.fcn->name() << ": " << FxpRef::describe(b.u) << " stored " << q << ", u2 " << u2 << " into "
                     << FxpRef::describe(b.y) << ", overflow " << b.modes.first << ", rounding " << b.modes.second;
@@ -141,7 +143,8 @@ TEST_P(CopysignFixptTest, EqualsTheExactMagnitudeWithTheSignOfU2)
         FXP::DataType in = interp().dataType(sign.first->inputType(1));
         for (int64_t q = in.minStored().toInt64(); q <= in.maxStored().toInt64(); ++q) {
             double expected = FxpRef::realOf(sign.second, q).num < 0 ? -3.0 : 3.0;
-            CG::Value y = interp().run(sign.first, {interp().make(dbl(), 3.0), interp().makeStored(sign.first->inputType(1), q)})[0];
+            CG::Value y = interp().run(sign.first, {interp().make(dbl(), 3.0),
+                                                    interp().makeStored(sign.first->inputType(1), q)})[0];
             ASSERT_EQ(y.toDouble(), expected) << FxpRef::describe(sign.second) << " stored " << q;
         }
     }

@@ -39,6 +39,25 @@ std::complex<double> runComplex(CG::Interpreter& aInterp, CG::Fcn* aFcn, std::co
     return {y.re().toDouble(), y.im().toDouble()};
 }
 
+// On the real axis no cos and sin: exactly e^(re u) + 0i. The body asks nothing of non-finite
+// support: these hold with and without.
+std::vector<qxtest::FloatCase> complexEdgeCases()
+{
+    double inf = HUGE_VAL;
+    double nan = std::nan("");
+    return {
+        {"2 + 0i", {{2, 0}}, {std::exp(2.0), 0}},
+        {"-745 + 0i", {{-745, 0}}, {std::exp(-745.0), 0}},
+        {"inf + 0i", {{inf, 0}}, {inf, 0}},
+        {"-inf + 0i", {{-inf, 0}}, {0, 0}},
+        {"NaN + 0i", {{nan, 0}}, {nan, 0}},
+        {"0 + pi i", {{0, M_PI}}, {std::cos(M_PI), std::sin(M_PI)}},
+        {"1 - 2i", {{1, -2}}, {std::exp(1.0) * std::cos(-2.0), std::exp(1.0) * std::sin(-2.0)}},
+        {"0 + NaN i", {{0, nan}}, {nan, nan}},
+        {"0 + inf i", {{0, inf}}, {nan, nan}},
+    };
+}
+
 TEST_F(ExponentialTest, EdgeCasesOfRealAndComplexInputs)
 {
     Type* d = dbl();
@@ -63,23 +82,12 @@ TEST_F(ExponentialTest, EdgeCasesOfRealAndComplexInputs)
     for (const qxtest::FloatCase& c : realCases) {
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), realToComplex, c));
     }
-    // On the real axis no cos and sin: exactly e^(re u) + 0i.
-    std::vector<qxtest::FloatCase> complexCases = {
-        {"2 + 0i", {{2, 0}}, {std::exp(2.0), 0}},
-        {"-745 + 0i", {{-745, 0}}, {std::exp(-745.0), 0}},
-        {"inf + 0i", {{inf, 0}}, {inf, 0}},
-        {"-inf + 0i", {{-inf, 0}}, {0, 0}},
-        {"NaN + 0i", {{nan, 0}}, {nan, 0}},
-        {"0 + pi i", {{0, M_PI}}, {std::cos(M_PI), std::sin(M_PI)}},
-        {"1 - 2i", {{1, -2}}, {std::exp(1.0) * std::cos(-2.0), std::exp(1.0) * std::sin(-2.0)}},
-        {"0 + NaN i", {{0, nan}}, {nan, nan}},
-        {"0 + inf i", {{0, inf}}, {nan, nan}},
-    };
-    for (const qxtest::FloatCase& c : complexCases) {
+    for (const qxtest::FloatCase& c : complexEdgeCases()) {
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), cplx, c));
     }
-    EXPECT_TRUE(qxtest::checkFloatCase(interp(), narrowing, {"1 + 1i", {{1, 1}}, {float(std::exp(1.0) * std::cos(1.0)),
-                                                                              float(std::exp(1.0) * std::sin(1.0))}}));
+    EXPECT_TRUE(qxtest::checkFloatCase(
+        interp(), narrowing,
+        {"1 + 1i", {{1, 1}}, {float(std::exp(1.0) * std::cos(1.0)), float(std::exp(1.0) * std::sin(1.0))}}));
 }
 
 TEST_F(ExponentialTest, TheSameWithoutNonFiniteSupport)
@@ -89,9 +97,9 @@ TEST_F(ExponentialTest, TheSameWithoutNonFiniteSupport)
     CG::Fcn* cplx = callFcn("cplx", expCallee().nonFinites(false), {cd}, cd);
     lower();
     ASSERT_EQ(verifyAll(), "");
-    EXPECT_TRUE(qxtest::checkFloatCase(interp(), cplx, {"1 - 2i", {{1, -2}}, {std::exp(1.0) * std::cos(-2.0),
-                                                                           std::exp(1.0) * std::sin(-2.0)}}));
-    EXPECT_TRUE(qxtest::checkFloatCase(interp(), cplx, {"-inf + 0i", {{-HUGE_VAL, 0}}, {0, 0}}));
+    for (const qxtest::FloatCase& c : complexEdgeCases()) {
+        EXPECT_TRUE(qxtest::checkFloatCase(interp(), cplx, c));
+    }
 }
 
 TEST_F(ExponentialTest, ComplexSamplesWithinThreeUlpsNormwise)
@@ -111,7 +119,8 @@ TEST_F(ExponentialTest, ComplexSamplesWithinThreeUlpsNormwise)
         EXPECT_TRUE(qxtest::closeNormwise(runComplex(interp(), cplx, u), ref, 3 * 0x1p-53L)) << u << ", seed " << seed;
         std::complex<float> uf(float(u.real() / 10), float(u.imag()));
         std::complex<long double> refF = std::exp(std::complex<long double>(uf.real(), uf.imag()));
-        EXPECT_TRUE(qxtest::closeNormwise(runComplex(interp(), single, uf), refF, 3 * 0x1p-24L)) << uf << ", seed " << seed;
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(interp(), single, uf), refF, 3 * 0x1p-24L))
+            << uf << ", seed " << seed;
     }
 }
 

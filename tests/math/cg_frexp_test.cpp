@@ -23,7 +23,8 @@ protected:
     FrexpTest()
     {
         keepForTargetLibrary({CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF,
-                       CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF});
+                              CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF,
+                              CG::INTRINSIC_GET_MINUS_INF});
         interp().setStepLimit(100000);
     }
     static Callee frexpCallee() { return Callee::intrinsic(CG::INTRINSIC_FREXP); }
@@ -31,11 +32,11 @@ protected:
     // f(u) -> (y, e) with y = frexp(u, &e).
     CG::Fcn* frexpFcn(const char* aName, const Callee& aCallee, Type* aValue, Type* aExponent)
     {
-        return callFcnWith(aName, aCallee, {aValue, t().pointerType(aExponent)}, {aValue}, {aValue, aExponent},
-                           [](CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn) {
-                               return std::vector<CG::Expr*>{aBuild.derefE(aFcn->inputVar(0)),
-                                                             aBuild.varE(aFcn->outputVar(1))};
-                           });
+        return callFcnWith(
+            aName, aCallee, {aValue, t().pointerType(aExponent)}, {aValue}, {aValue, aExponent},
+            [](CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn) {
+                return std::vector<CG::Expr*>{aBuild.derefE(aFcn->inputVar(0)), aBuild.varE(aFcn->outputVar(1))};
+            });
     }
 
     void expectOnlyKeptCalls()

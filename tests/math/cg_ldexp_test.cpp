@@ -23,7 +23,7 @@ protected:
     LdexpTest()
     {
         keepForTargetLibrary({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN,
-                       CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF});
+                              CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF});
     }
     static Callee ldexpCallee() { return Callee::intrinsic(CG::INTRINSIC_LDEXP); }
 
@@ -31,7 +31,8 @@ protected:
     template <class F>
     ::testing::AssertionResult matchesLdexp(CG::Fcn* aFcn, F aU1, long long aN)
     {
-        CG::Value y = interp().run(aFcn, {interp().make(aFcn->inputType(0), aU1), interp().make(aFcn->inputType(1), double(aN))})[0];
+        CG::Value y = interp().run(aFcn, {interp().make(aFcn->inputType(0), aU1),
+                                          interp().make(aFcn->inputType(1), double(aN))})[0];
         int n = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, aN)));
         double expected = std::ldexp(aU1, n);
         if (qxtest::sameFloat(y.re().toDouble(), expected)) {
@@ -62,10 +63,10 @@ std::vector<F> edgeValues()
 // Exponents that take 2^n or the result past the ends of double and single.
 std::vector<long long> edgeExponents()
 {
-    return {0,    1,    -1,    23,   -24,   52,   -53,   126,  127,  128,  -126, -127, -149, -150,  -151, 254,
-            255,  -276, -277,  300,  -300,  1022, 1023,  1024, -1021, -1022, -1023, -1074, -1075, -1076, 1100,
-            2045, 2046, 2047,  2098, 2099,  2100, 3100,  -2097, -2098, -2099, -2200, -3200, 100000, -100000,
-            INT_MAX, INT_MIN};
+    return {0,     1,     -1,    23,    -24,   52,    -53,   126,    127,     128,     -126,   -127,
+            -149,  -150,  -151,  254,   255,   -276,  -277,  300,    -300,    1022,    1023,   1024,
+            -1021, -1022, -1023, -1074, -1075, -1076, 1100,  2045,   2046,    2047,    2098,   2099,
+            2100,  3100,  -2097, -2098, -2099, -2200, -3200, 100000, -100000, INT_MAX, INT_MIN};
 }
 
 class LdexpConfigurationTest : public LdexpTest, public ::testing::WithParamInterface<qxtest::LowerConfiguration> {};
@@ -88,7 +89,8 @@ TEST_P(LdexpConfigurationTest, EdgesAndSamplesAreBitExact)
     ASSERT_EQ(verifyAll(), "");
     for (CG::Scope* scope : {module, utilities}) {
         for (const std::string& n : remainingCallees(scope)) {
-            EXPECT_TRUE(n == "floor" || n == "isfinite" || n == "isinf" || n == "isnan" || n == "getNaN" || n == "getInf")
+            EXPECT_TRUE(n == "floor" || n == "isfinite" || n == "isinf" || n == "isnan" || n == "getNaN" ||
+                        n == "getInf")
                 << n;
         }
     }
@@ -104,7 +106,8 @@ TEST_P(LdexpConfigurationTest, EdgesAndSamplesAreBitExact)
             }
             // One rounding into single, of the exact double result.
             CG::Value y = interp().run(intoSingle, {interp().make(dbl(), u), interp().make(integer(32), double(n))})[0];
-            double exact = std::ldexp(u, static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, n))));
+            double exact = std::ldexp(u,
+                                      static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, n))));
             ASSERT_TRUE(qxtest::sameFloat(y.re().toDouble(), double(float(exact))))
                 << "intoSingle(" << u << ", " << n << "): got " << y.re().toDouble();
         }
@@ -127,7 +130,8 @@ TEST_P(LdexpConfigurationTest, EdgesAndSamplesAreBitExact)
     for (size_t i = 0; i < singleEdges.size(); ++i) {
         for (size_t k = 0; k < 3; ++k) {
             long long n = exponents[(i + k * 16) % exponents.size()];
-            ASSERT_TRUE(matchesLdexp(single, singleEdges[i], std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, n))));
+            ASSERT_TRUE(
+                matchesLdexp(single, singleEdges[i], std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, n))));
         }
     }
     std::mt19937_64 random(FxpRef::testSeed());

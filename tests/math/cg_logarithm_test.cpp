@@ -21,7 +21,7 @@ protected:
     LogarithmTest()
     {
         keepForTargetLibrary({CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN,
-                       CG::INTRINSIC_GET_MINUS_INF});
+                              CG::INTRINSIC_GET_MINUS_INF});
     }
     static Callee logCallee(bool aBase10)
     {
@@ -46,7 +46,8 @@ TEST_F(LogarithmTest, RealValuesWithAndWithoutNonFiniteSupport)
         for (bool snf : {true, false}) {
             SCOPED_TRACE(std::string(base10 ? "log10" : "log") + (snf ? " with" : " without") + " non-finite support");
             CG::MathModes modes(snf ? OVERFLOW_MODE_WRAP : OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR);
-            Callee callee = logCallee(base10).nonFinites(snf).withModes(modes.getOverflowMode(), modes.getRoundingMode());
+            Callee callee = logCallee(base10).nonFinites(snf).withModes(modes.getOverflowMode(),
+                                                                        modes.getRoundingMode());
             std::string name = std::string("f") + (base10 ? "10" : "") + (snf ? "s" : "");
             CG::Fcn* f = callFcn(name.c_str(), callee, {dbl()}, dbl());
             CG::Fcn* single = callFcn((name + "f").c_str(), callee.inlined(false), {sgl()}, sgl());
@@ -77,13 +78,14 @@ TEST_F(LogarithmTest, NegativeRealsIntoComplexResults)
     long double pi = 3.141592653589793238462643383279502884L;
     long double ln10 = 2.302585092994045684017991454684364208L;
     double piOverLn10 = double(pi / ln10);
-    std::vector<std::pair<double, double>> cases = {{-1.0, 0.0}, {-8.0, std::log(8.0)}, {2.0, std::log(2.0)},
-                                                    {-1e-300, std::log(1e-300)}};
+    std::vector<std::pair<double, double>> cases = {
+        {-1.0, 0.0}, {-8.0, std::log(8.0)}, {2.0, std::log(2.0)}, {-1e-300, std::log(1e-300)}};
     for (const auto& c : cases) {
         double angle = c.first < 0 ? M_PI : 0.0;
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), natural, {"natural", {c.first}, {c.second, angle}}));
         double re10 = std::log10(std::fabs(c.first));
-        EXPECT_TRUE(qxtest::checkFloatCase(interp(), base10, {"base 10", {c.first}, {re10, c.first < 0 ? piOverLn10 : 0.0}, 1}));
+        EXPECT_TRUE(qxtest::checkFloatCase(interp(), base10,
+                                           {"base 10", {c.first}, {re10, c.first < 0 ? piOverLn10 : 0.0}, 1}));
     }
 }
 
@@ -102,8 +104,8 @@ TEST_F(LogarithmTest, TheTargetsConstantOfLn10)
 }
 
 // Components within max(3 ulps, 4 2^-53) of a long-double reference, an ulp taken as 2^-52 of
-// the value (the modulus carries the
-// error of hypot); the angle is the target's atan2, divided by ln 10 for base 10.
+// the value (the modulus carries the error of hypot); the angle is the target's atan2, divided
+// by ln 10 for base 10.
 ::testing::AssertionResult closeToLog(std::complex<double> aGot, std::complex<long double> aExpected, bool aBase10)
 {
     auto close = [](double aGotPart, long double aPart, long double aUlps, long double aFloor) {
@@ -130,7 +132,8 @@ TEST_F(LogarithmTest, ComplexValuesAgainstALongDoubleReference)
     long double ln10 = 2.302585092994045684017991454684364208L;
     for (bool snf : {true, false}) {
         SCOPED_TRACE(snf ? "with non-finite support" : "without");
-        CG::Fcn* natural = callFcn("natural", logCallee(false).nonFinites(snf).withModes(snf, FXP_ROUND_FLOOR), {cd}, cd);
+        CG::Fcn* natural = callFcn("natural", logCallee(false).nonFinites(snf).withModes(snf, FXP_ROUND_FLOOR), {cd},
+                                   cd);
         CG::Fcn* base10 = callFcn("base10", logCallee(true).nonFinites(snf).withModes(snf, FXP_ROUND_FLOOR), {cd}, cd);
         lower();
         ASSERT_EQ(verifyAll(), "");
@@ -161,30 +164,47 @@ TEST_F(LogarithmTest, ComplexValuesAgainstALongDoubleReference)
     }
 }
 
-TEST_F(LogarithmTest, ComplexEdgeCasesWithNonFiniteSupport)
+// Signed zeros, infinities and NaN with and without non-finite support. With it, a value on the
+// real axis takes the real logarithm of its real part (-0 is not below zero, so its angle is 0);
+// without, every value takes log |u| and atan2(ui, ur).
+TEST_F(LogarithmTest, ComplexEdgeCasesWithAndWithoutNonFiniteSupport)
 {
-    Type* cd = t().complexType(dbl());
-    CG::Fcn* f = callFcn("f", logCallee(false), {cd}, cd);
-    lower();
-    ASSERT_EQ(verifyAll(), "");
+    struct Case {
+        const char* name;
+        std::complex<double> u;
+        std::complex<double> with;
+        std::complex<double> without;
+    };
     double inf = HUGE_VAL;
     double nan = std::nan("");
-    std::vector<qxtest::FloatCase> cases = {
-        {"1 + 0i", {{1, 0}}, {0, 0}},
-        {"-1 + 0i", {{-1, 0}}, {0, M_PI}},
-        {"-1 - 0i", {{-1, -0.0}}, {0, -M_PI}},
-        {"0 + 0i", {{0, 0}}, {-inf, 0}},
-        // The angle of -0 + 0i is taken as 0: -0 is not below zero.
-        {"-0 + 0i", {{-0.0, 0}}, {-inf, 0}},
-        {"inf + 0i", {{inf, 0}}, {inf, 0}},
-        {"-inf + 0i", {{-inf, 0}}, {inf, M_PI}},
-        {"NaN + 0i", {{nan, 0}}, {nan, 0}},
-        {"1 + inf i", {{1, inf}}, {inf, M_PI / 2}},
-        {"0 + 1i", {{0, 1}}, {0, M_PI / 2}},
-        {"1 + NaN i", {{1, nan}}, {nan, nan}},
+    const Case cases[] = {
+        {"1 + 0i", {1, 0}, {0, 0}, {0, 0}},
+        {"-1 + 0i", {-1, 0}, {0, M_PI}, {0, M_PI}},
+        {"-1 - 0i", {-1, -0.0}, {0, -M_PI}, {0, -M_PI}},
+        {"0 + 0i", {0, 0}, {-inf, 0}, {-inf, 0}},
+        {"-0 + 0i", {-0.0, 0}, {-inf, 0}, {-inf, M_PI}},
+        {"inf + 0i", {inf, 0}, {inf, 0}, {inf, 0}},
+        {"-inf + 0i", {-inf, 0}, {inf, M_PI}, {inf, M_PI}},
+        {"NaN + 0i", {nan, 0}, {nan, 0}, {nan, nan}},
+        {"1 + inf i", {1, inf}, {inf, M_PI / 2}, {inf, M_PI / 2}},
+        {"0 + 1i", {0, 1}, {0, M_PI / 2}, {0, M_PI / 2}},
+        // Without, hypot sees no NaN: 1 and NaN are neither below nor above each other, the
+        // equal-magnitude branch gives 1 sqrt(2).
+        {"1 + NaN i", {1, nan}, {nan, nan}, {std::log(std::sqrt(2.0)), nan}},
     };
-    for (const qxtest::FloatCase& c : cases) {
-        EXPECT_TRUE(qxtest::checkFloatCase(interp(), f, c));
+    Type* cd = t().complexType(dbl());
+    for (bool snf : {true, false}) {
+        SCOPED_TRACE(snf ? "with non-finite support" : "without");
+        // The callees that the bodies make are shared per signature and modes: the two settings
+        // differ in their modes.
+        ctx->target().supportsNonFinites = snf;
+        CG::Fcn* f = callFcn(snf ? "with" : "without", logCallee(false).nonFinites(snf).withModes(snf, FXP_ROUND_FLOOR),
+                             {cd}, cd);
+        lower();
+        ASSERT_EQ(verifyAll(), "");
+        for (const Case& c : cases) {
+            EXPECT_TRUE(qxtest::checkFloatCase(interp(), f, {c.name, {c.u}, snf ? c.with : c.without}));
+        }
     }
 }
 

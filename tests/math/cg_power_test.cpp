@@ -21,9 +21,10 @@ class PowerTest : public qxtest::LoweringTest {
 protected:
     PowerTest()
     {
-        keepForTargetLibrary({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ROUND, CG::INTRINSIC_REM, CG::INTRINSIC_EXP, CG::INTRINSIC_COS,
-                       CG::INTRINSIC_SIN, CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF,
-                       CG::INTRINSIC_ISFINITE, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF});
+        keepForTargetLibrary({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ROUND, CG::INTRINSIC_REM, CG::INTRINSIC_EXP,
+                              CG::INTRINSIC_COS, CG::INTRINSIC_SIN, CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISNAN,
+                              CG::INTRINSIC_ISINF, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF,
+                              CG::INTRINSIC_GET_MINUS_INF});
         interp().setStepLimit(200000);
     }
     static Callee powCallee() { return Callee::intrinsic(CG::INTRINSIC_POW); }
@@ -65,23 +66,37 @@ TEST_F(PowerTest, TheSpecialCasesWithNonFiniteSupport)
     double inf = HUGE_VAL;
     const std::vector<qxtest::FloatCase> cases = {
         // NaN in either operand, and |a| = 1 with an infinite exponent, give NaN.
-        {"NaN^0", {nan, 0.0}, nan},          {"1^NaN", {1.0, nan}, nan},
-        {"1^inf", {1.0, inf}, nan},          {"(-1)^-inf", {-1.0, -inf}, nan},
-        {"2^inf", {2.0, inf}, inf},          {"2^-inf", {2.0, -inf}, 0.0},
-        {"0.5^inf", {0.5, inf}, 0.0},        {"0.5^-inf", {0.5, -inf}, inf},
-        {"(-2)^inf", {-2.0, inf}, inf},      {"0^-inf", {0.0, -inf}, inf},
-        {"inf^0", {inf, 0.0}, 1.0},          {"(-inf)^-0", {-inf, -0.0}, 1.0},
-        {"0^0", {0.0, 0.0}, 1.0},            {"(-3)^0", {-3.0, 0.0}, 1.0},
-        {"3.5^1", {3.5, 1.0}, 3.5},          {"(-0)^1", {-0.0, 1.0}, -0.0},
-        {"4^-1", {4.0, -1.0}, 0.25},         {"0^-1", {0.0, -1.0}, inf},
-        {"(-0)^-1", {-0.0, -1.0}, -inf},     {"inf^-1", {inf, -1.0}, 0.0},
-        {"(-3)^2", {-3.0, 2.0}, 9.0},        {"1e200^2", {1e200, 2.0}, inf},
+        {"NaN^0", {nan, 0.0}, nan},
+        {"1^NaN", {1.0, nan}, nan},
+        {"1^inf", {1.0, inf}, nan},
+        {"(-1)^-inf", {-1.0, -inf}, nan},
+        {"2^inf", {2.0, inf}, inf},
+        {"2^-inf", {2.0, -inf}, 0.0},
+        {"0.5^inf", {0.5, inf}, 0.0},
+        {"0.5^-inf", {0.5, -inf}, inf},
+        {"(-2)^inf", {-2.0, inf}, inf},
+        {"0^-inf", {0.0, -inf}, inf},
+        {"inf^0", {inf, 0.0}, 1.0},
+        {"(-inf)^-0", {-inf, -0.0}, 1.0},
+        {"0^0", {0.0, 0.0}, 1.0},
+        {"(-3)^0", {-3.0, 0.0}, 1.0},
+        {"3.5^1", {3.5, 1.0}, 3.5},
+        {"(-0)^1", {-0.0, 1.0}, -0.0},
+        {"4^-1", {4.0, -1.0}, 0.25},
+        {"0^-1", {0.0, -1.0}, inf},
+        {"(-0)^-1", {-0.0, -1.0}, -inf},
+        {"inf^-1", {inf, -1.0}, 0.0},
+        {"(-3)^2", {-3.0, 2.0}, 9.0},
+        {"1e200^2", {1e200, 2.0}, inf},
         {"4^0.5 through sqrt", {4.0, 0.5}, 2.0},
         {"(-0)^0.5 through sqrt", {-0.0, 0.5}, 0.0},
         {"inf^0.5", {inf, 0.5}, inf},
-        {"(-4)^0.5", {-4.0, 0.5}, nan},      {"(-8)^(1/3)", {-8.0, 1.0 / 3}, nan},
-        {"(-inf)^0.5", {-inf, 0.5}, nan},    {"(-8)^3", {-8.0, 3.0}, -512.0},
-        {"(-2)^-3", {-2.0, -3.0}, -0.125},   {"2^10", {2.0, 10.0}, 1024.0},
+        {"(-4)^0.5", {-4.0, 0.5}, nan},
+        {"(-8)^(1/3)", {-8.0, 1.0 / 3}, nan},
+        {"(-inf)^0.5", {-inf, 0.5}, nan},
+        {"(-8)^3", {-8.0, 3.0}, -512.0},
+        {"(-2)^-3", {-2.0, -3.0}, -0.125},
+        {"2^10", {2.0, 10.0}, 1024.0},
     };
     for (const qxtest::FloatCase& c : cases) {
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), f, c));
@@ -132,9 +147,11 @@ TEST_F(PowerTest, ClosedFormsAndTheCLibraryElsewhere)
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), f, {"b" + at, {std::fabs(a), b}, std::pow(std::fabs(a), b)}));
         double rounded = std::round(b);
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), f, {"integer b" + at, {a, rounded}, std::pow(a, rounded)}));
-        EXPECT_TRUE(qxtest::checkFloatCase(interp(), integerExponent, {"int16 b" + at, {a, rounded}, std::pow(a, rounded)}));
+        EXPECT_TRUE(
+            qxtest::checkFloatCase(interp(), integerExponent, {"int16 b" + at, {a, rounded}, std::pow(a, rounded)}));
         // The square of a double into single is one product in single.
-        EXPECT_TRUE(qxtest::checkFloatCase(interp(), narrowing, {"2 into single" + at, {a, 2.0}, double(float(a) * float(a))}));
+        EXPECT_TRUE(
+            qxtest::checkFloatCase(interp(), narrowing, {"2 into single" + at, {a, 2.0}, double(float(a) * float(a))}));
     }
 }
 
@@ -164,7 +181,8 @@ TEST_F(PowerTest, RealOperandsIntoAComplexResult)
             double b = power(random);
             std::complex<long double> ref = std::pow(std::complex<long double>(a, 0), std::complex<long double>(b, 0));
             long double q = std::fabs(b) * 3.1416L;
-            EXPECT_TRUE(qxtest::closeNormwise(runComplex(f, a, b), ref, (q + 4) * 0x1p-52L)) << a << "^" << b << ", seed " << seed;
+            EXPECT_TRUE(qxtest::closeNormwise(runComplex(f, a, b), ref, (q + 4) * 0x1p-52L))
+                << a << "^" << b << ", seed " << seed;
         }
     }
 }
@@ -223,8 +241,10 @@ TEST_F(PowerTest, IntegerExponentsOfGaussianIntegersAreExact)
             // 1 / r: each part the correctly rounded quotient of exact integers while |r|^2 < 2^53.
             __int128 den = normPower;
             if (k > 0 && den < inverseLimit) {
-                std::complex<double> inverse(FxpRef::nearest<double>(FxpRef::Exact{FxpRef::BigInt(int64_t(r.re)), FxpRef::BigInt(int64_t(den))}),
-                                             FxpRef::nearest<double>(FxpRef::Exact{FxpRef::BigInt(int64_t(-r.im)), FxpRef::BigInt(int64_t(den))}));
+                std::complex<double> inverse(FxpRef::nearest<double>(FxpRef::Exact{FxpRef::BigInt(int64_t(r.re)),
+                                                                                   FxpRef::BigInt(int64_t(den))}),
+                                             FxpRef::nearest<double>(FxpRef::Exact{FxpRef::BigInt(int64_t(-r.im)),
+                                                                                   FxpRef::BigInt(int64_t(den))}));
                 EXPECT_TRUE(sameValue(runComplex(realExponent, u, -double(k)), inverse)) << "inverse of " << what;
             }
             r = r * a;
@@ -251,10 +271,13 @@ TEST_F(PowerTest, GeneralComplexPowersAgainstALongDoubleReference)
         std::complex<long double> la(a.real(), a.imag());
         std::complex<long double> lb(b.real(), b.imag());
         std::string what = "seed " + std::to_string(seed);
-        EXPECT_TRUE(qxtest::closeNormwise(runComplex(both, a, b), std::pow(la, lb), 1e-13L)) << a << "^" << b << ", " << what;
-        EXPECT_TRUE(qxtest::closeNormwise(runComplex(realBase, a.real(), b), std::pow(std::complex<long double>(a.real(), 0), lb), 1e-13L))
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(both, a, b), std::pow(la, lb), 1e-13L))
+            << a << "^" << b << ", " << what;
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(realBase, a.real(), b),
+                                          std::pow(std::complex<long double>(a.real(), 0), lb), 1e-13L))
             << a.real() << "^" << b << ", " << what;
-        EXPECT_TRUE(qxtest::closeNormwise(runComplex(realExponent, a, b.real()), std::pow(la, std::complex<long double>(b.real(), 0)), 1e-13L))
+        EXPECT_TRUE(qxtest::closeNormwise(runComplex(realExponent, a, b.real()),
+                                          std::pow(la, std::complex<long double>(b.real(), 0)), 1e-13L))
             << a << "^" << b.real() << ", " << what;
     }
 }

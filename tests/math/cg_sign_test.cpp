@@ -63,7 +63,7 @@ TEST_P(SignFixptTest, EqualsTheExactSignInTheOutputType)
                     if (!c.everyModeEverywhere && (overflow * 7 + rounding) != turn % 14) {
                         continue;
                     }
-                    Type* yType = y.kind == Output::BOOLEAN ? t().boolType()
+                    Type* yType = y.kind == Output::BOOLEAN  ? t().boolType()
                                   : y.kind == Output::DOUBLE ? dbl()
                                                              : typeOf(y.format);
                     std::string name = "f" + std::to_string(built.size());
@@ -84,11 +84,13 @@ TEST_P(SignFixptTest, EqualsTheExactSignInTheOutputType)
             return value.num < 0 ? -1 : (value.num > 0 ? 1 : 0);
         };
         std::string what = std::string(b.fcn->name()) + ": " + FxpRef::describe(b.u) + " into " +
-                           b.fcn->outputType(0)->name() + ", overflow " + std::to_string(b.overflow) + ", rounding " + std::to_string(b.rounding);
+                           b.fcn->outputType(0)->name() + ", overflow " + std::to_string(b.overflow) + ", rounding " +
+                           std::to_string(b.rounding);
         if (b.y.kind == Output::DOUBLE) {
             FXP::DataType in = interp().dataType(b.fcn->inputType(0));
             for (int64_t q = in.minStored().toInt64(); q <= in.maxStored().toInt64(); ++q) {
-                ASSERT_EQ(interp().run(b.fcn, {interp().makeStored(b.fcn->inputType(0), q)})[0].re().toDouble(), sign(q))
+                ASSERT_EQ(interp().run(b.fcn, {interp().makeStored(b.fcn->inputType(0), q)})[0].re().toDouble(),
+                          sign(q))
                     << what << ", stored " << q;
             }
             continue;
@@ -139,14 +141,15 @@ struct FloatSignCase {
 TEST_F(SignTest, RealFloatingPointEdgeCases)
 {
     double nan = std::nan("");
-    const FloatSignCase cases[] = {{"-2", -2.0, -1.0, -1.0},          {"0.5", 0.5, 1.0, 1.0},
-                                   {"+0", 0.0, 0.0, 0.0},             {"-0", -0.0, 0.0, -0.0},
-                                   {"-inf", -HUGE_VAL, -1.0, -1.0},   {"+inf", HUGE_VAL, 1.0, 1.0},
-                                   {"denormal", 4.9e-324, 1.0, 1.0}, {"NaN", nan, nan, nan}};
+    const FloatSignCase cases[] = {
+        {"-2", -2.0, -1.0, -1.0},         {"0.5", 0.5, 1.0, 1.0},          {"+0", 0.0, 0.0, 0.0},
+        {"-0", -0.0, 0.0, -0.0},          {"-inf", -HUGE_VAL, -1.0, -1.0}, {"+inf", HUGE_VAL, 1.0, 1.0},
+        {"denormal", 4.9e-324, 1.0, 1.0}, {"NaN", nan, nan, nan}};
     // Callees are shared per signature: the two settings differ in their modes.
     CG::Fcn* with = callFcn("with", signCallee().nonFinites(true), {dbl()}, dbl());
-    CG::Fcn* without =
-        callFcn("without", signCallee().nonFinites(false).withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR), {dbl()}, dbl());
+    CG::Fcn* without = callFcn("without",
+                               signCallee().nonFinites(false).withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
+                               {dbl()}, dbl());
     CG::Fcn* single = callFcn("single", signCallee(), {sgl()}, sgl());
     CG::Fcn* toInt = callFcn("toInt", signCallee(), {dbl()}, integer(8));
     lower();
@@ -156,7 +159,8 @@ TEST_F(SignTest, RealFloatingPointEdgeCases)
         EXPECT_TRUE(qxtest::checkFloatCase(interp(), without, {c.name, {c.u}, c.without}));
         // The single input is the float nearest the double (the denormal becomes 0).
         double nearestSingle = float(c.u);
-        EXPECT_TRUE(qxtest::checkFloatCase(interp(), single, {c.name, {c.u}, nearestSingle == 0 ? 0.0 : c.withNonFinites}));
+        EXPECT_TRUE(
+            qxtest::checkFloatCase(interp(), single, {c.name, {c.u}, nearestSingle == 0 ? 0.0 : c.withNonFinites}));
         if (!std::isnan(c.u)) {
             EXPECT_EQ(interp().run(toInt, {interp().make(dbl(), c.u)})[0].re().toDouble(), c.withNonFinites) << c.name;
         }
@@ -214,8 +218,8 @@ TEST_F(SignTest, ComplexSamplesWithinThreeUlpsOfTheQuotient)
                                mantissa(random) * std::pow(10.0, exponent(random)));
         std::complex<long double> w(u.real(), u.imag());
         std::complex<long double> ref = w / std::abs(w);
-        EXPECT_TRUE(qxtest::checkFloatCase(
-            interp(), sign, {"sample", {u}, {double(ref.real()), double(ref.imag())}, 3.0}))
+        EXPECT_TRUE(
+            qxtest::checkFloatCase(interp(), sign, {"sample", {u}, {double(ref.real()), double(ref.imag())}, 3.0}))
             << "seed " << seed;
     }
 }

@@ -70,7 +70,8 @@ TEST_F(SignedPowTest, OperandsAndResultsOfOtherTypesAreCast)
     lower();
     ASSERT_EQ(verifyAll(), "");
     EXPECT_TRUE(qxtest::checkFloatCase(interp(), wider, {"(-8)^0.5f", {-8.0, 0.5}, -std::sqrt(8.0)}));
-    EXPECT_TRUE(qxtest::checkFloatCase(interp(), narrower, {"(-3)^0.1", {-3.0, 0.1}, double(float(-std::pow(3.0, 0.1)))}));
+    EXPECT_TRUE(
+        qxtest::checkFloatCase(interp(), narrower, {"(-3)^0.1", {-3.0, 0.1}, double(float(-std::pow(3.0, 0.1)))}));
     EXPECT_TRUE(qxtest::checkFloatCase(interp(), integers, {"(-3)^3", {-3.0, 3.0}, -27.0}));
     EXPECT_TRUE(qxtest::checkFloatCase(interp(), integers, {"2^-1", {2.0, -1.0}, 0.5}));
 }

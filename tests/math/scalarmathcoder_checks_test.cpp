@@ -25,10 +25,11 @@ struct BadCall {
 // A function whose body is y = frexp(u, &e).
 void frexpCall(qxtest::LoweringTest& aTest, Type* aValue, Type* aExponent)
 {
-    aTest.callFcnWith("f", Callee::intrinsic(CG::INTRINSIC_FREXP), {aValue, aTest.t().pointerType(aExponent)}, {aValue},
-                      {aValue, aExponent}, [](CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn) {
-                          return std::vector<CG::Expr*>{aBuild.derefE(aFcn->inputVar(0)), aBuild.varE(aFcn->outputVar(1))};
-                      });
+    aTest.callFcnWith(
+        "f", Callee::intrinsic(CG::INTRINSIC_FREXP), {aValue, aTest.t().pointerType(aExponent)}, {aValue},
+        {aValue, aExponent}, [](CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn) {
+            return std::vector<CG::Expr*>{aBuild.derefE(aFcn->inputVar(0)), aBuild.varE(aFcn->outputVar(1))};
+        });
 }
 
 // A function whose body is y = callee(u...) with the given formal and actual types.
@@ -75,14 +76,19 @@ std::vector<BadCall> badCalls()
     const std::string magnitudes = "; handled: floating point, integers and fixed point; complex floating point";
     qxtest::EntryFlags plc = qxtest::EntryFlags().plc();
     return {
-        {"an exponential of an integer", [=](qxtest::LoweringTest& t) { t.callFcn("f", exp, {t.integer(32)}, t.dbl()); },
+        {"an exponential of an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", exp, {t.integer(32)}, t.dbl()); },
          "exp: input 0 has type int32" + floating},
         {"a complex exponential into a real result",
          [=](qxtest::LoweringTest& t) { t.callFcn("f", exp, {t.t().complexType(t.dbl())}, t.dbl()); },
          "exp: a complex input with a real result"},
-        {"a logarithm of two inputs", [=](qxtest::LoweringTest& t) { t.callFcn("f", log, {t.dbl(), t.dbl()}, t.dbl()); },
+        {"a logarithm of two inputs",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", log, {t.dbl(), t.dbl()}, t.dbl());
+         },
          "log: takes 1 input and 1 output, not 2 inputs and 1 output"},
-        {"a fixed-point logarithm", [=](qxtest::LoweringTest& t) { t.callFcn("f", log, {t.fix(true, 16, 8)}, t.dbl()); },
+        {"a fixed-point logarithm",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", log, {t.fix(true, 16, 8)}, t.dbl()); },
          "log: input 0 has type fixpt<s,16,-8>" + floating},
         {"a complex logarithm into a real result",
          [=](qxtest::LoweringTest& t) { t.callFcn("f", log10, {t.t().complexType(t.dbl())}, t.dbl()); },
@@ -90,7 +96,9 @@ std::vector<BadCall> badCalls()
         {"a boolean absolute value", [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.t().boolType()}, t.dbl()); },
          "abs: input 0 has type boolean" + magnitudes},
         {"a complex fixed-point absolute value",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.t().complexType(t.fix(true, 16, 8))}, t.fix(true, 16, 8)); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", abs, {t.t().complexType(t.fix(true, 16, 8))}, t.fix(true, 16, 8));
+         },
          "abs: input 0 has type cfixpt<s,16,-8>" + magnitudes},
         {"a complex modulus into an integer",
          [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.t().complexType(t.dbl())}, t.integer(32)); },
@@ -105,7 +113,9 @@ std::vector<BadCall> badCalls()
          },
          "copysign: input 0 has type cdouble; handled: real numbers"},
         {"a copysign of integers",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", copysign, {t.integer(16), t.integer(16)}, t.integer(16)); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", copysign, {t.integer(16), t.integer(16)}, t.integer(16));
+         },
          "copysign: copysign is taken in floating point: no operand is floating point"},
         {"a complex sign into a real result",
          [=](qxtest::LoweringTest& t) { t.callFcn("f", sign, {t.t().complexType(t.dbl())}, t.dbl()); },
@@ -123,31 +133,49 @@ std::vector<BadCall> badCalls()
          "frexp: the value and the mantissa are real floating point, not fixpt<s,16,-8>", plc},
         {"a frexp into an int8 exponent", [=](qxtest::LoweringTest& t) { frexpCall(t, t.dbl(), t.integer(8)); },
          "frexp: input 1 points to the exponent, a signed integer of 16 bits or more, not int8*", plc},
-        {"a frexp into an unsigned exponent", [=](qxtest::LoweringTest& t) { frexpCall(t, t.sgl(), t.integer(32, false)); },
+        {"a frexp into an unsigned exponent",
+         [=](qxtest::LoweringTest& t) { frexpCall(t, t.sgl(), t.integer(32, false)); },
          "frexp: input 1 points to the exponent, a signed integer of 16 bits or more, not uint32*",
          qxtest::EntryFlags().designVerification()},
         {"an ldexp of a fixed-point exponent",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", ldexp, {t.dbl(), t.fix(true, 16, 8)}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", ldexp, {t.dbl(), t.fix(true, 16, 8)}, t.dbl());
+         },
          "ldexp: the exponent is a built-in integer, not fixpt<s,16,-8>", plc},
         {"an ldexp of an integer",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", ldexp, {t.integer(32), t.integer(32)}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", ldexp, {t.integer(32), t.integer(32)}, t.dbl());
+         },
          "ldexp: the value and the result are real floating point, not int32", plc},
         {"a power of integers",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", pow, {t.integer(16), t.integer(16)}, t.integer(16)); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.integer(16), t.integer(16)}, t.integer(16));
+         },
          "pow: the power is taken in floating point: no operand is floating point"},
         {"a complex power into a real result",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", pow, {t.t().complexType(t.dbl()), t.dbl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.t().complexType(t.dbl()), t.dbl()}, t.dbl());
+         },
          "pow: a complex input with a real result"},
-        {"a boolean power", [=](qxtest::LoweringTest& t) { t.callFcn("f", pow, {t.t().boolType(), t.dbl()}, t.dbl()); },
+        {"a boolean power",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.t().boolType(), t.dbl()}, t.dbl());
+         },
          "pow: input 0 has type boolean; handled: real numbers and complex floating point"},
         {"a signed power of two input types",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", signedpow, {t.dbl(), t.sgl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", signedpow, {t.dbl(), t.sgl()}, t.dbl());
+         },
          "signedpow: the two inputs have different types"},
         {"a fixed-point signed power",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", signedpow, {t.fix(true, 16, 8), t.fix(true, 16, 8)}, t.fix(true, 16, 8)); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", signedpow, {t.fix(true, 16, 8), t.fix(true, 16, 8)}, t.fix(true, 16, 8));
+         },
          "signedpow: the power is taken in floating point: neither u1 nor y is floating point"},
         {"a square root of two inputs",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", sqrt, {t.dbl(), t.dbl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", sqrt, {t.dbl(), t.dbl()}, t.dbl());
+         },
          "sqrt: takes 1 input and 1 output, not 2 inputs and 1 output"},
         {"a square root of no input", [=](qxtest::LoweringTest& t) { t.callFcn("f", sqrt, {}, t.dbl()); },
          "sqrt: takes 1 input and 1 output, not 0 inputs and 1 output"},
@@ -214,7 +242,9 @@ std::vector<BadCall> badCalls()
         {"a hypotenuse of one input", [=](qxtest::LoweringTest& t) { t.callFcn("f", hypot, {t.dbl()}, t.dbl()); },
          "hypot: takes 2 inputs and 1 output, not 1 input and 1 output"},
         {"a hypotenuse of two input types",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl());
+         },
          "hypot: the two inputs have different types"},
         {"a fixed-point signed square root",
          [=](qxtest::LoweringTest& t) {
