@@ -72,6 +72,36 @@ inline std::vector<std::pair<int, int>> everyMode()
     return modes;
 }
 
+// One call of a sweep over an 8-bit case: u, y and the call's overflow and rounding modes.
+struct EightBitCall {
+    FxpRef::Format u;
+    FxpRef::Format y;
+    std::pair<int, int> modes;
+};
+
+// For every slope and bias pair, u of the case's format into y of the same type, the unsigned
+// type of the same scaling and a 16-bit type of half the resolution; the modes rotate over the
+// calls, or every call takes every mode in the sweep.
+inline std::vector<EightBitCall> eightBitCalls(const EightBitCase& aCase)
+{
+    std::vector<std::pair<int, int>> modes = everyMode();
+    std::vector<EightBitCall> calls;
+    size_t turn = static_cast<size_t>(aCase.fractionLength + 2);
+    for (const auto& pair : kSlopesAndBiases) {
+        FxpRef::Format u = aCase.format(pair);
+        const FxpRef::Format outputs[] = {u, {false, 8, u.exp, u.slope, u.bias}, {true, 16, u.exp + 1, 1.0, 0.0}};
+        for (const FxpRef::Format& y : outputs) {
+            for (size_t m = 0; m < modes.size(); ++m) {
+                if (aCase.everyModeEverywhere || m == turn % modes.size()) {
+                    calls.push_back({u, y, modes[m]});
+                }
+            }
+            ++turn;
+        }
+    }
+    return calls;
+}
+
 inline CG::Type* fixptTypeOf(LoweringTest& aTest, const FxpRef::Format& aFormat)
 {
     return aTest.t().fixptType(aFormat.isSigned, aFormat.wl, aFormat.slope, aFormat.exp, aFormat.bias);

@@ -23,37 +23,20 @@ protected:
     Type* typeOf(const FxpRef::Format& aFormat) { return qxtest::fixptTypeOf(*this, aFormat); }
 };
 
-// Every input of an 8-bit format, under every slope and bias pair, into y of the same type, the
-// unsigned type of the same scaling and a 16-bit type of half the resolution; the modes of the
-// calls rotate (every mode for every function in the sweep).
+// Every stored input of the calls of an 8-bit case against its exact magnitude in the type of y.
 class AbsFixptTest : public AbsTest, public ::testing::WithParamInterface<EightBitCase> {};
 
 TEST_P(AbsFixptTest, EqualsTheExactMagnitudeInTheOutputType)
 {
-    const EightBitCase& c = GetParam();
-    std::vector<std::pair<int, int>> modes = qxtest::everyMode();
     struct Built {
         CG::Fcn* fcn;
-        FxpRef::Format u;
-        FxpRef::Format y;
-        std::pair<int, int> modes;
+        qxtest::EightBitCall call;
     };
     std::vector<Built> built;
-    int turn = c.fractionLength;
-    for (const auto& pair : qxtest::kSlopesAndBiases) {
-        FxpRef::Format u = c.format(pair);
-        const FxpRef::Format outputs[] = {u, {false, 8, u.exp, u.slope, u.bias}, {true, 16, u.exp + 1, 1.0, 0.0}};
-        for (const FxpRef::Format& y : outputs) {
-            for (size_t m = 0; m < modes.size(); ++m) {
-                if (!c.everyModeEverywhere && m != static_cast<size_t>(turn) % modes.size()) {
-                    continue;
-                }
-                std::string name = "f" + std::to_string(built.size());
-                Callee callee = absCallee().inlined(built.size() % 2 == 0).withModes(modes[m].first, modes[m].second);
-                built.push_back({callFcn(name.c_str(), callee, {typeOf(u)}, typeOf(y)), u, y, modes[m]});
-            }
-            ++turn;
-        }
+    for (const qxtest::EightBitCall& call : qxtest::eightBitCalls(GetParam())) {
+        std::string name = "f" + std::to_string(built.size());
+        Callee callee = absCallee().inlined(built.size() % 2 == 0).withModes(call.modes.first, call.modes.second);
+        built.push_back({callFcn(name.c_str(), callee, {typeOf(call.u)}, typeOf(call.y)), call});
     }
     lower();
     ASSERT_EQ(verifyAll(), "");
@@ -61,17 +44,17 @@ TEST_P(AbsFixptTest, EqualsTheExactMagnitudeInTheOutputType)
     ASSERT_TRUE(remainingCallees(utilities).empty());
     for (const Built& b : built) {
         // A fixed-point source: simplest rounds as floor; portable wrap wraps.
-        int rounding = FxpRef::resolveRounding(b.modes.second, false);
-        int overflow = b.modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
+        int rounding = FxpRef::resolveRounding(b.call.modes.second, false);
+        int overflow = b.call.modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
         EXPECT_TRUE(
             sweepStored(b.fcn,
                         [&](int64_t q) {
-                            FxpRef::Exact value = FxpRef::realOf(b.u, q);
+                            FxpRef::Exact value = FxpRef::realOf(b.call.u, q);
                             FxpRef::Exact magnitude = value.num < 0 ? FxpRef::Exact{-value.num, value.den} : value;
-                            return FxpRef::quantise(magnitude, b.y, rounding, overflow).convert_to<int64_t>();
+                            return FxpRef::quantise(magnitude, b.call.y, rounding, overflow).convert_to<int64_t>();
                         }))
-            << FxpRef::describe(b.u) << " into " << FxpRef::describe(b.y) << ", overflow " << b.modes.first
-            << ", rounding " << b.modes.second;
+            << FxpRef::describe(b.call.u) << " into " << FxpRef::describe(b.call.y) << ", overflow "
+            << b.call.modes.first << ", rounding " << b.call.modes.second;
     }
 }
 

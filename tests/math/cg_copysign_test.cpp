@@ -69,42 +69,29 @@ TEST_F(CopysignTest, OperandsOfOtherTypesMeetInFloatingPoint)
     EXPECT_EQ(runDouble(integers, {127, -0.5}), -127);
 }
 
-// Every input u1 of an 8-bit format with every slope and bias pair, with the sign of a double
-// u2 of -1, -0 and 2, into y of the same type, the unsigned type of the same scaling and a
-// 16-bit type of half the resolution (the modes of the calls rotate; every mode for every
-// function in the sweep); and every input of the format as u2, giving its sign to u1 = 3.
+// Every input u1 of the calls of an 8-bit case with the sign of a double u2 of -1, -0 and 2 (in
+// turn in the quick instance); and every input of the case's formats as u2, giving its sign to
+// u1 = 3.
 class CopysignFixptTest : public CopysignTest, public ::testing::WithParamInterface<EightBitCase> {};
 
 TEST_P(CopysignFixptTest, EqualsTheExactMagnitudeWithTheSignOfU2)
 {
     const EightBitCase& c = GetParam();
-    std::vector<std::pair<int, int>> modes = qxtest::everyMode();
     struct Built {
         CG::Fcn* fcn;
-        FxpRef::Format u;
-        FxpRef::Format y;
-        std::pair<int, int> modes;
+        qxtest::EightBitCall call;
     };
     std::vector<Built> built;
+    for (const qxtest::EightBitCall& call : qxtest::eightBitCalls(c)) {
+        std::string name = "f" + std::to_string(built.size());
+        Callee callee = copysignCallee().inlined(built.size() % 2 == 0).withModes(call.modes.first, call.modes.second);
+        built.push_back({callFcn(name.c_str(), callee, {qxtest::fixptTypeOf(*this, call.u), dbl()},
+                                 qxtest::fixptTypeOf(*this, call.y)),
+                         call});
+    }
     std::vector<std::pair<CG::Fcn*, FxpRef::Format>> signs;
-    int turn = c.fractionLength;
     for (const auto& pair : qxtest::kSlopesAndBiases) {
         FxpRef::Format u = c.format(pair);
-        const FxpRef::Format outputs[] = {u, {false, 8, u.exp, u.slope, u.bias}, {true, 16, u.exp + 1, 1.0, 0.0}};
-        for (const FxpRef::Format& y : outputs) {
-            for (size_t m = 0; m < modes.size(); ++m) {
-                if (!c.everyModeEverywhere && m != static_cast<size_t>(turn) % modes.size()) {
-                    continue;
-                }
-                std::string name = "f" + std::to_string(built.size());
-                Callee callee =
-                    copysignCallee().inlined(built.size() % 2 == 0).withModes(modes[m].first, modes[m].second);
-                built.push_back({callFcn(name.c_str(), callee, {qxtest::fixptTypeOf(*this, u), dbl()},
-                                         qxtest::fixptTypeOf(*this, y)),
-                                 u, y, modes[m]});
-            }
-            ++turn;
-        }
         std::string name = "g" + std::to_string(signs.size());
         signs.push_back({callFcn(name.c_str(), copysignCallee(), {dbl(), qxtest::fixptTypeOf(*this, u)}, dbl()), u});
     }
@@ -116,11 +103,11 @@ TEST_P(CopysignFixptTest, EqualsTheExactMagnitudeWithTheSignOfU2)
     for (const Built& b : built) {
         // The magnitude is taken in double: a floating-point source, whose simplest rounding is
         // toward zero; portable wrap wraps.
-        int rounding = FxpRef::resolveRounding(b.modes.second, true);
-        int overflow = b.modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
+        int rounding = FxpRef::resolveRounding(b.call.modes.second, true);
+        int overflow = b.call.modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
         FXP::DataType in = interp().dataType(b.fcn->inputType(0));
         for (int64_t q = in.minStored().toInt64(); q <= in.maxStored().toInt64(); ++q) {
-            FxpRef::Exact value = FxpRef::realOf(b.u, q);
+            FxpRef::Exact value = FxpRef::realOf(b.call.u, q);
             FxpRef::Exact magnitude = value.num < 0 ? negated(value) : value;
             const double u2s[] = {-1.0, -0.0, 2.0};
             for (size_t k = 0; k < 3; ++k) {
@@ -129,13 +116,15 @@ TEST_P(CopysignFixptTest, EqualsTheExactMagnitudeWithTheSignOfU2)
                     continue;
                 }
                 double u2 = u2s[k];
-                int64_t expected = FxpRef::quantise(u2 < 0 ? negated(magnitude) : magnitude, b.y, rounding, overflow)
+                int64_t expected = FxpRef::quantise(u2 < 0 ? negated(magnitude) : magnitude, b.call.y, rounding,
+                                                    overflow)
                                        .convert_to<int64_t>();
                 CG::Value y = interp().run(b.fcn,
                                            {interp().makeStored(b.fcn->inputType(0), q), interp().make(dbl(), u2)})[0];
                 ASSERT_EQ(y.re().stored().toInt64(), expected)
-                    << b.fcn->name() << ": " << FxpRef::describe(b.u) << " stored " << q << ", u2 " << u2 << " into "
-                    << FxpRef::describe(b.y) << ", overflow " << b.modes.first << ", rounding " << b.modes.second;
+                    << b.fcn->name() << ": " << FxpRef::describe(b.call.u) << " stored " << q << ", u2 " << u2
+                    << " into " << FxpRef::describe(b.call.y) << ", overflow " << b.call.modes.first << ", rounding "
+                    << b.call.modes.second;
             }
         }
     }
