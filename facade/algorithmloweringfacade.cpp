@@ -29,9 +29,8 @@ void AlgorithmLoweringFacade::lowerAlgorithmCalls(Fcn* aFcn, Scope* /*aUtilitySc
                                                   bool /*aLowerLibraryFcns*/)
 {
     Cfg* cfg = aFcn->cfg();
-    for (Node* n = cfg->firstNode(); n != nullptr; n = n->nextNode()) {
-        AbstractCallExpr* call = AbstractCallExpr::cast(n);
-        if (call == nullptr || !LibraryFcn::isa(call->calleeFcn())) {
+    for (AbstractCallExpr* call : cfg->callSites()) {
+        if (!LibraryFcn::isa(call->calleeFcn())) {
             continue;
         }
         // No algorithm of the facade pass has its lowerer yet.

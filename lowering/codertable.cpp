@@ -8,6 +8,7 @@
 #include "math/cg_hypot.hpp"
 #include "math/cg_ldexp.hpp"
 #include "math/cg_logarithm.hpp"
+#include "math/cg_lookup.hpp"
 #include "math/cg_power.hpp"
 #include "math/cg_sign.hpp"
 #include "math/cg_signedpow.hpp"
@@ -60,6 +61,7 @@ const CoderTable& CoderTable::standard()
               CG::SCRIPTED_ALGORITHM_74, CG::SCRIPTED_ALGORITHM_76, CG::SCRIPTED_ALGORITHM_81, CG::SCRIPTED_ALGORITHM_86}) {
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::SIGNEDPOW, &runCoder<SignedPowCoder>);
         return t;

@@ -96,6 +96,11 @@ public:
     virtual bool leavesCallToTarget() { return false; }
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
+    // Whether the utility function may serve other calls (found in the caches, by name, or
+    // queued with the coder interface). A body built for this call alone (specialised on its
+    // constant inputs) is not shared: it gets a function of its own, "<name>_c%d" with the first
+    // number not in use.
+    virtual bool sharesUtilityFcn() { return true; }
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
     virtual int lower();
 
