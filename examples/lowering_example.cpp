@@ -65,9 +65,9 @@ int main()
 {
     Demo demo;
     CG::TypeFactory& types = demo.ctx.types();
-    // The target implements these helpers, so the expanded bodies call them as they are.
-    for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_COPYSIGN,
-                               CG::INTRINSIC_GET_NAN}) {
+    // The target implements these helpers, so the expanded bodies call them as they are; the
+    // tests for and constants of non-finite values are lowered.
+    for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_COPYSIGN}) {
         demo.ctx.intrinsicDefaults(kept).hasTflImpl = true;
     }
     // The fixed-point root goes into a utility function rather than inline.

@@ -1,7 +1,19 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "math/cg_ceil.hpp"
+#include "math/cg_convergent.hpp"
+#include "math/cg_fix.hpp"
+#include "math/cg_floor.hpp"
+#include "math/cg_getnonfinite.hpp"
 #include "math/cg_hypot.hpp"
+#include "math/cg_isfinite.hpp"
+#include "math/cg_isinf.hpp"
+#include "math/cg_isnan.hpp"
+#include "math/cg_nearest.hpp"
+#include "math/cg_quantize.hpp"
+#include "math/cg_round.hpp"
+#include "math/cg_saturate.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/scalarmathcoder.hpp"
@@ -30,7 +42,20 @@ const CoderTable& CoderTable::standard()
         for (CG::Intrinsic id : {CG::INTRINSIC_TAN, CG::INTRINSIC_COSH, CG::INTRINSIC_SINH, CG::INTRINSIC_TANH}) {
             t.setIntrinsicCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setIntrinsicCoder(CG::INTRINSIC_CONVERGENT, &runCoder<ConvergentCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_CEIL, &runCoder<CeilCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FLOOR, &runCoder<FloorCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ISINF, &runCoder<IsInfCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ISNAN, &runCoder<IsNaNCoder>);
+        for (CG::Intrinsic id : {CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF}) {
+            t.setIntrinsicCoder(id, &runCoder<GetNonFiniteCoder>);
+        }
+        t.setIntrinsicCoder(CG::INTRINSIC_SATURATE, &runCoder<SaturateCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FIX, &runCoder<FixCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ISFINITE, &runCoder<IsFiniteCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_NEAREST, &runCoder<NearestCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ROUND, &runCoder<RoundCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
@@ -43,6 +68,7 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::QUANTIZE, &runCoder<QuantizeCoder>);
         return t;
     }();
     return table;

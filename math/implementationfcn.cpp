@@ -105,17 +105,20 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
             delete data;
         }
     }
+    CG::StringBuffer options;
+    buildUtilityFcnOptions(options);
     CG::Scope* scope = moduleScope;
     if (!mUtilitiesInModuleScope) {
-        // A function of the name is reused when it has the callee's signature; one of another
-        // signature is a collision that lossy names allow: the next free "_%d" name is used.
+        // A function of the name is reused when it has the callee's signature and was built with
+        // the call's options; any other is a collision that lossy names allow: the next free
+        // "_%d" name is used.
         std::string candidate = name;
         for (unsigned n = 1;; ++n) {
             CG::Fcn* found = findFcn(candidate.c_str());
             if (found == nullptr) {
                 break;
             }
-            if (hasSignatureOf(found, calleeFcn)) {
+            if (hasSignatureOf(found, calleeFcn) && options.str() == (found->bodyOptions() ? found->bodyOptions() : "")) {
                 return {0, found};
             }
             candidate = name + "_" + std::to_string(n);
@@ -124,6 +127,9 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
         scope = utilityScope();
     }
     CG::Fcn* created = createImplementationFcn(name.c_str(), scope);
+    if (created != nullptr && !options.empty()) {
+        created->setBodyOptions(context()->intern(options.str()));
+    }
     uint32_t isNew = (created != nullptr && mUtilitiesInModuleScope) ? 1 : 0;
     return {isNew, created};
 }

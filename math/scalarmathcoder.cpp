@@ -2,6 +2,8 @@
 // element loops.
 #include "math/scalarmathcoder.hpp"
 
+#include <algorithm>
+
 #include "facade/codertools.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
@@ -105,6 +107,8 @@ void ScalarMathCoder::buildUtilityFcnName(CG::StringBuffer& aName)
     CoderTools::buildFcnName(aName, mLowerFcnCallExpr->calleeFcn(), getMathModes(), true, mCgDtpForOp,
                              getSupportNonFinites(), nullptr);
 }
+
+void ScalarMathCoder::buildUtilityFcnOptions(CG::StringBuffer&) {}
 
 bool ScalarMathCoder::getSupportNonFinites()
 {
@@ -349,10 +353,13 @@ int ScalarMathCoder::lowerInline()
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
     ALG_CHECK_OR_RETURN(CoderTools::getGenerateInlinedCode(calleeFcn), "getGenerateInlinedCode(calleeFcn)", 0);
     ALG_CHECK_OR_RETURN(!ALG::CoderTools::isLoweredByOZT(calleeFcn), "!ALG::CoderTools::isLoweredByOZT(calleeFcn)", 0);
-    ALG_CHECK_OR_RETURN(callStatement() != nullptr, "the call is not the expression of a statement", 0);
     if (mUseElementLoop == 1) {
+        ALG_CHECK_OR_RETURN(callStatement() != nullptr, "the call is not the expression of a statement", 0);
+        // A null body leaves the call unchanged (failures were reported while it was built).
         FcnUnderConstruction implFcn(createImplementationFcn("inlined intrinsic fcn", moduleScope));
-        ALG_CHECK_OR_RETURN(implFcn.get() != 0, "implFcn != 0", 0);
+        if (implFcn.get() == nullptr) {
+            return 0;
+        }
         CG::Region* bodyR = buildElementLoopCallR(implFcn.get(), false);
         ALG_CHECK_OR_RETURN(bodyR != 0, "bodyR != 0", 0);
         std::vector<CG::AbstractCallExpr*> calls;
@@ -370,6 +377,8 @@ int ScalarMathCoder::lowerInline()
     }
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(calleeFcn);
     CG::AlgorithmFcnInfo* info = callee ? callee->getAlgorithmInfo() : nullptr;
+    unsigned localsBefore = fcn()->localScope()->numSymbols();
+    fCallSiteChanges.clear();
     CG::Region* bodyR = nullptr;
     if (info == nullptr) {
         bodyR = buildInlineBodyR();
@@ -389,9 +398,40 @@ int ScalarMathCoder::lowerInline()
             break;
         }
     }
-    ALG_CHECK_OR_RETURN(bodyR != 0, "bodyR != 0", 0);
+    // A coder that cannot lower the call builds no body, as on the utility path: the call stays
+    // as it was, without the Vars hoisted for the body (failures were reported while it was built).
+    if (bodyR == nullptr) {
+        undoCallSiteChanges(localsBefore);
+        return 0;
+    }
+    // A call inside a condition was hoisted into an assignment of its own when its output Var
+    // was collected.
+    if (callStatement() == nullptr) {
+        undoCallSiteChanges(localsBefore);
+        ALG_CHECK_OR_RETURN(false, "the call is not the expression of a statement", 0);
+    }
     replaceStmtWithRegion(callStatement(), bodyR);
     return 1;
+}
+
+void ScalarMathCoder::undoCallSiteChanges(unsigned aLocalsBefore)
+{
+    for (auto change = fCallSiteChanges.rbegin(); change != fCallSiteChanges.rend(); ++change) {
+        if (change->output >= 0) {
+            mLowerFcnCallExpr->setOutput(static_cast<unsigned>(change->output), change->moved);
+        } else {
+            CG::Expr::swap(change->placeholder, change->moved);
+        }
+        fcn()->cfg()->removeStmt(change->stmt);
+    }
+    fCallSiteChanges.clear();
+    fLastCopyBack = nullptr;
+    CG::Scope* locals = fcn()->localScope();
+    std::vector<CG::Symbol*> made(locals->symbols().begin() + std::min<size_t>(aLocalsBefore, locals->numSymbols()),
+                                  locals->symbols().end());
+    for (CG::Symbol* s : made) {
+        locals->removeSymbol(s);
+    }
 }
 
 CG::Region* ScalarMathCoder::buildInlineBodyR()
@@ -446,6 +486,7 @@ CG::Var* ScalarMathCoder::getInputVar(int aIdx)
     }
     CG::Expr* derefExpr = CG::ExprTools::hoistExpr(inExpr);
     ALG_REQUIRE(CG::DerefExpr::isa(derefExpr));
+    fCallSiteChanges.push_back({inExpr, derefExpr, CG::SeseStmt::cast(inExpr->root()), -1});
     ALG_REQUIRE(CG::VarExpr::isa(CG::DerefExpr::cast(derefExpr)->expr()));
     return CG::VarExpr::cast(CG::DerefExpr::cast(derefExpr)->expr())->var();
 }
@@ -472,6 +513,7 @@ void ScalarMathCoder::getOutputVar(CG::Var*& aVar)
     }
     CG::Expr* derefVarExpr = CG::ExprTools::hoistExpr(mLowerFcnCallExpr);
     ALG_CHECK_OR_RETURN(CG::DerefExpr::isa(derefVarExpr), "CG::DerefExpr::isa(derefVarExpr)", );
+    fCallSiteChanges.push_back({mLowerFcnCallExpr, derefVarExpr, callStatement(), -1});
     ALG_CHECK_OR_RETURN(CG::VarExpr::isa(CG::DerefExpr::cast(derefVarExpr)->expr()),
                         "CG::VarExpr::isa(CG::DerefExpr::cast(derefVarExpr)->expr())", );
     CG::Node* parent = mLowerFcnCallExpr->parent();
@@ -503,6 +545,7 @@ CG::Var* ScalarMathCoder::makeTempOutputVar(int aIdx)
     currentCfg()->insertStmt(after->outEdge(0), copyBack);
     fLastCopyBack = copyBack;
     mLowerFcnCallExpr->setOutput(static_cast<unsigned>(aIdx), varE(tmp));
+    fCallSiteChanges.push_back({former, nullptr, copyBack, aIdx});
     return tmp;
 }
 

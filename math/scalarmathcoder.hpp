@@ -83,6 +83,9 @@ public:
     virtual bool checkCall();
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
+    // Appends what shapes this call's body beyond the name and the signature (nothing here); a
+    // function found by name is reused only when it was built with the same options.
+    virtual void buildUtilityFcnOptions(CG::StringBuffer& aOptions);
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
     virtual int lower();
 
@@ -152,9 +155,23 @@ private:
     void finishShell(CG::Fcn* aFcn, const char* aName);
     CG::Fcn* createOztInternalFcn(const char* aName, CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
 
+    // A change that collecting the call's Vars made at the call: an operand or the call itself
+    // hoisted into a temporary (aPlaceholder stands where aMoved was; aMoved went into the new
+    // assignment aStmt), or a temporary output (aOutput) with its copy-back aStmt.
+    struct CallSiteChange {
+        CG::Expr* moved;
+        CG::Expr* placeholder;
+        CG::SeseStmt* stmt;
+        int output;
+    };
+    // Takes back the changes at the call and the locals made since the local scope held
+    // aLocalsBefore symbols: an inline body that came out null leaves the call as it was.
+    void undoCallSiteChanges(unsigned aLocalsBefore);
+
     // The last copy-back statement makeTempOutputVar inserted after the call, so that the
     // copies follow in output order.
     CG::Stmt* fLastCopyBack = nullptr;
+    std::vector<CallSiteChange> fCallSiteChanges;
     // The coder was made with a module scope and math modes.
     bool fUsable = false;
 };

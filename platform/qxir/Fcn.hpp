@@ -65,6 +65,11 @@ public:
     FcnEffects& effects() { return fEffects; }
     const FcnEffects& effects() const { return fEffects; }
 
+    // What shaped a generated function's body beyond its name and signature (interned text of
+    // its generator's options); null when nothing did.
+    const char* bodyOptions() const { return fBodyOptions; }
+    void setBodyOptions(const char* aOptions) { fBodyOptions = aOptions; }
+
     // Destroyed by cg_fcn_destroy: out of its scope and every name map; still allocated.
     bool isDestroyed() const { return fDestroyed; }
 
@@ -98,6 +103,7 @@ private:
     bool fScalarKernel = false;
     bool fGlobalIndependent = false;
     bool fDestroyed = false;
+    const char* fBodyOptions = nullptr;
     unsigned fTempCounter = 0;
     FcnClass fClass;
     FcnEffects fEffects;

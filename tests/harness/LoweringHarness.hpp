@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ struct Callee {
     int identity = 0;
     bool inlineCode = true;
     bool supportNonFinites = true;
+    bool strictRounding = false;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
 
@@ -81,6 +83,12 @@ struct Callee {
     Callee& nonFinites(bool aOn)
     {
         supportNonFinites = aOn;
+        return *this;
+    }
+    // The exact forms of the rounding intrinsics.
+    Callee& strict(bool aOn)
+    {
+        strictRounding = aOn;
         return *this;
     }
     Callee& withModes(int aOverflow, int aRounding)
@@ -121,6 +129,9 @@ public:
     // A function of the scope (the module when null) with parameters "u"/"u%d" and "y"/"y%d".
     CG::Fcn* makeFcn(const char* aName, const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
                      CG::Scope* aScope = nullptr);
+    // Calls of these intrinsics are kept for the target library: the interpreter runs its host
+    // functions for them.
+    void keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics);
     // A function "name"(u...) -> y of the module whose body is y = callee(u...).
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut);
     // The one call in a function's graph.

@@ -1,5 +1,5 @@
-// The hypotenuse against the host's long-double hypot; abs and isnan are kept for the target
-// library, so the interpreter's host functions compute them.
+// The hypotenuse against the host's long-double hypot; abs is kept for the target library, so
+// the interpreter's host function computes it, and isnan is lowered.
 #include "LoweringHarness.hpp"
 
 #include <cmath>
@@ -11,12 +11,7 @@ using qxtest::Callee;
 
 class HypotTest : public qxtest::LoweringTest {
 protected:
-    HypotTest()
-    {
-        for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_ISNAN}) {
-            ctx->intrinsicDefaults(kept).hasTflImpl = true;
-        }
-    }
+    HypotTest() { keepForTargetLibrary({CG::INTRINSIC_ABS}); }
     static Callee hypotCallee() { return Callee::intrinsic(CG::INTRINSIC_HYPOT); }
 };
 

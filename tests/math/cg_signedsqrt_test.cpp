@@ -7,7 +7,7 @@ namespace {
 
 class SignedSqrtTest : public qxtest::LoweringTest {
 protected:
-    SignedSqrtTest() { ctx->intrinsicDefaults(CG::INTRINSIC_ABS).hasTflImpl = true; }
+    SignedSqrtTest() { keepForTargetLibrary({CG::INTRINSIC_ABS}); }
 };
 
 TEST_F(SignedSqrtTest, TheRootCarriesTheSignOfTheInput)

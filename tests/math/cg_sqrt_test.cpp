@@ -1,7 +1,7 @@
 // Square roots end to end: the road of one call into a shared utility function, the fixed-point
 // bisection against an exact integer reference, and the floating-point bodies against the host.
-// The calls that the bodies make of abs, isinf, isnan, copysign and the NaN constant are kept
-// for the target library, so the interpreter's host functions compute them.
+// The calls that the bodies make of abs and copysign are kept for the target library, so the
+// interpreter's host functions compute them; isinf, isnan and the NaN constant are lowered.
 #include "LoweringHarness.hpp"
 
 #include <algorithm>
@@ -20,13 +20,7 @@ using qxtest::Callee;
 
 class SqrtTest : public qxtest::LoweringTest {
 protected:
-    SqrtTest()
-    {
-        for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_COPYSIGN,
-                                   CG::INTRINSIC_GET_NAN}) {
-            ctx->intrinsicDefaults(kept).hasTflImpl = true;
-        }
-    }
+    SqrtTest() { keepForTargetLibrary({CG::INTRINSIC_ABS, CG::INTRINSIC_COPYSIGN}); }
     static Callee sqrtCallee() { return Callee::intrinsic(CG::INTRINSIC_SQRT); }
 };
 
@@ -273,7 +267,7 @@ protected:
         lower();
         ASSERT_EQ(verifyAll(), "");
         for (const std::string& n : remainingCallees(module)) {
-            EXPECT_TRUE(n == "abs" || n == "isinf" || n == "isnan" || n == "copysign" || n == "getNaN") << n;
+            EXPECT_TRUE(n == "abs" || n == "copysign") << n;
         }
         for (size_t i = 0; i < aCases.size(); ++i) {
             EXPECT_TRUE(qxtest::checkFloatCase(interp(), fcns[i], aCases[i].second));

@@ -379,16 +379,41 @@ TEST_F(CoderBaseTest, InlineBodiesAreChosenByTheFunctionKind)
     }
 }
 
-TEST_F(CoderBaseTest, AKindOneCallOfACoderWithoutKindOneBodyStaysAndIsReported)
+// A null inline body leaves the call as on the utility path: unchanged, without a report, and
+// without the temporaries that collecting its Vars made (an operand read from a local, a call
+// nested in an expression, outputs written through elements).
+TEST_F(CoderBaseTest, ACallWhoseInlineBodyIsNullStaysAsItWasWithoutAReport)
 {
-    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
-    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, true);
+    coders.setIntrinsicCoder(CG::INTRINSIC_ATAN2, &ALG::runCoder<RefusingCoder>);
+    Type* m = t().staticMatrixType(s16(), {3});
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16(), m});
+    auto fb = facade(f);
+    Var* local = fb->localV(s16(), "w");
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(local, fb->derefE(f->inputVar(0)))));
+    AbstractCallExpr* kindOne = callIn(f, CG::INTRINSIC_EXP, true, fb->derefE(local));
     CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0, 1);
-    CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(ctx->copyRecord(info));
+    CG::CalleeFcn::cast(kindOne->calleeFcn())->setAlgorithmInfo(ctx->copyRecord(info));
+    ctx->intrinsicDefaults(CG::INTRINSIC_LOG).generateInlinedCode = true;
+    AbstractCallExpr* refused = fb->getIntrinsicFcnCall(CG::INTRINSIC_LOG, s16(), s16(), fb->derefE(local), nullptr);
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(f->outputVar(0), fb->multiplyE(refused, fb->derefE(local), s16()))));
+    ctx->intrinsicDefaults(CG::INTRINSIC_ATAN2).generateInlinedCode = true;
+    std::vector<Var*> outs{local, local, local};
+    AbstractCallExpr* threeOutputs = fb->getIntrinsicFcnCall(CG::INTRINSIC_ATAN2, {s16()}, {s16(), s16(), s16()},
+                                                             {fb->derefE(f->inputVar(0))}, nullptr, nullptr, &outs);
+    for (unsigned j = 0; j < 3; ++j) {
+        threeOutputs->setOutput(j, fb->matrixElementRefE(fb->varE(f->outputVar(1)), fb->sint32E(static_cast<int32_t>(j))));
+    }
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->exprS(threeOutputs)));
+    std::string before = CG::Printer::print(f);
     CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
-    EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
-    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"bodyR != 0"});
-    EXPECT_TRUE(call->isAttached());
+    for (AbstractCallExpr* call : {kindOne, refused, threeOutputs}) {
+        EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
+        EXPECT_TRUE(call->isAttached());
+    }
+    f->cfg()->makeCompact();
+    EXPECT_TRUE(recorder.texts().empty());
+    EXPECT_EQ(CG::Printer::print(f), before);
+    EXPECT_EQ(verifyAll(), "");
 }
 
 TEST_F(CoderBaseTest, TheCoderWorksWithTheCalleesModesAndPortableWrapForWrap)
