@@ -9,16 +9,25 @@
 
 namespace ALG {
 
+CG::Type* FixCoder::operationType(CG::Type* aUBase, CG::Type* aYBase)
+{
+    // A double or fixed-point u read into a single y's type would round before it is truncated
+    // (16777215.5 would give 16777216): double holds it.
+    return aUBase->equals(aYBase, 0, 0, 0) ? aYBase : doubleT();
+}
+
 bool FixCoder::checkCall()
 {
     if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isNumberType, "numbers")) {
         return false;
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    CG::Type* u = CG::TypeTools::scalarBase(callee->inputType(0));
     CG::Type* op = CG::TypeTools::scalarBase(callee->outputType(0));
     ALG_CHECK_OR_RETURN(op->containsRealOrSingle(), "mCgDtpForOp->containsRealOrSingle()", false);
     ALG_CHECK_OR_RETURN(!isComplex(callee->inputType(0)) || isComplex(callee->outputType(0)), "isComplex(yV) == true",
                         false);
+    op = operationType(u, op);
     if (mLowering->getLowerConfig() == CoderServices::LOWER4PLC && !fixCeilFloorExpansionEnds(*this, op)) {
         return refuseCall(endlessExpansionText(op));
     }
@@ -32,10 +41,10 @@ CG::Region* FixCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var
     if (yV == nullptr) {
         return basicBlockR();
     }
-    // 1. The operation type is y's scalar base.
-    mCgDtpForOp = CG::TypeTools::scalarBase(yV->type());
+    // 1. The operation type: y's scalar base, or double (see operationType).
+    ALG_REQUIRE(CG::TypeTools::scalarBase(yV->type())->containsRealOrSingle());
+    mCgDtpForOp = operationType(CG::TypeTools::scalarBase(uV->type()), CG::TypeTools::scalarBase(yV->type()));
     CG::Type* op = mCgDtpForOp;
-    ALG_REQUIRE(mCgDtpForOp->containsRealOrSingle());
     // 2. Complex u: each part truncated on its own, read in the operation type.
     if (isComplex(uV)) {
         ALG_REQUIRE(isComplex(yV) == true);

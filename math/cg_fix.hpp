@@ -17,6 +17,10 @@ public:
         return true;
     }
     bool checkCall() override;
+
+private:
+    // y's scalar base when u's is the same, else double.
+    CG::Type* operationType(CG::Type* aUBase, CG::Type* aYBase);
 };
 
 }  // namespace ALG

@@ -169,6 +169,15 @@ private:
     std::unique_ptr<CG::Interpreter> fInterp;
 };
 
+// Another instance of a fixture inside a test, with a context of its own: for table cases that
+// each need one (callees are shared per signature within a context, so their attributes and the
+// target's settings hold for every case of one context).
+template <class Fixture>
+class FreshFixture : public Fixture {
+public:
+    void TestBody() override {}
+};
+
 // Both NaN, or equal with the same sign of zero.
 bool sameFloat(double aA, double aB);
 // |aA - aB| in units of the last place of aB (0 when equal, infinite when only one is NaN).
