@@ -43,7 +43,8 @@ CG::Region* ConvergentCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<
     }
     CG::Type* yType = yV->type();
     if (!CoderTools::isStrictRounding(mLowerFcnCallExpr->calleeFcn())) {
-        // Short form: temp = floor(u + 0.5), one less on a tie that gave an odd value.
+        // Short form: temp = floor(u + 0.5), one less on a tie that gave an odd value; temp has
+        // u's type (which y's may differ from).
         CG::Type* b = uBType;
         CG::Var* temp = localV(uV->type(), "temp");
         CG::Expr* floorVE = intrinsicCallE(CG::INTRINSIC_FLOOR, b, b, addE(derefE(uV), numericConstE(b, 0.5), b));
@@ -53,7 +54,7 @@ CG::Region* ConvergentCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<
         CG::Expr* oddTie = logicalAndE(equalE(minusE(derefE(temp), derefE(uV), b), numericConstE(b, 0.5)),
                                        notEqualE(fmodE, numericConstE(b, 0)));
         CG::Expr* rounded = logicalConditionE(oddTie, minusE(derefE(temp), numericConstE(b, 1.0), b), derefE(temp));
-        return basicBlockR({assignS(temp, floorVE), assignS(yV, castE(rounded, yType))});
+        return basicBlockR({assignS(temp, castE(floorVE, temp->type())), assignS(yV, castE(rounded, yType))});
     }
     // Exact form, in u's scalar base; r = rem(u, 2) tells ties of an even integer part.
     CG::Type* t = CG::TypeTools::scalarBase(uV->type());

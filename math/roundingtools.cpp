@@ -60,8 +60,10 @@ CG::Region* buildCeilOrFloorBodyR(ScalarMathCoder& aCoder, CG::Array<CG::Var*>& 
     CG::Expr* fixUE = c.intrinsicCallE(CG::INTRINSIC_FIX, t, t, c.derefE(uV));
     ALG_REQUIRE(fixUE);
     CG::Var* tV = c.localV(t);
-    // The value of each branch is cast to y's type, which may differ from u's.
-    auto y = [&](CG::Expr* aValue) { return c.basicBlockR(c.assignS(yV, c.castE(aValue, yType))); };
+    // The value of each branch goes to y as it is, cast when y's type differs from u's.
+    auto y = [&](CG::Expr* aValue) {
+        return c.basicBlockR(c.assignS(yV, yType->equals(t, 0, 0, 0) ? aValue : c.castE(aValue, yType)));
+    };
     CG::Region* negative = aCeil ? y(c.derefE(tV)) : y(c.minusE(c.derefE(tV), c.numericConstE(t, 1.0), t));
     CG::Region* positive = aCeil ? y(c.addE(c.derefE(tV), c.numericConstE(t, 1.0), t)) : y(c.derefE(tV));
     CG::Region* body = c.basicBlockR(c.assignS(tV, fixUE));

@@ -17,8 +17,18 @@ inline int fractionBits(bool aSingle) { return aSingle ? 23 : 52; }
 // The largest value below 0.5: 0.49999999999999994 in double.
 inline double largestBelowHalf(bool aSingle) { return 0.5 - std::ldexp(1.0, aSingle ? -25 : -54); }
 
-// A value as the floating type holds it.
-inline double inType(double aValue, bool aSingle) { return aSingle ? static_cast<float>(aValue) : aValue; }
+// A value as the floating type holds it: rounded to nearest, magnitudes from FLT_MAX and half
+// its last place on infinite (a conversion the language leaves undefined).
+inline double inType(double aValue, bool aSingle)
+{
+    if (!aSingle || std::isnan(aValue)) {
+        return aValue;
+    }
+    if (std::fabs(aValue) >= std::ldexp(1.0, 128) - std::ldexp(1.0, 103)) {
+        return std::copysign(HUGE_VAL, aValue);
+    }
+    return static_cast<float>(aValue);
+}
 
 // +-0, +-0.3, +-0.5, +-1.5, +-2.5, +-(the largest value below 0.5), odd and even integers and
 // halves around 2^p, 2^(p+1) and 2^23, the largest finite values, the infinities and NaN; each

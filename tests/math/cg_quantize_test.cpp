@@ -35,7 +35,7 @@ double referenceQuantize(double aU, double aQ, bool aOutSingle, bool aStrict)
     auto round = [&](double aX) { return aStrict ? std::round(aX) : qxtest::shortRound(aX, aOutSingle); };
     if (aOutSingle) {
         float q = static_cast<float>(aQ);
-        float r = static_cast<float>(round(static_cast<float>(aU) / q));
+        float r = static_cast<float>(round(static_cast<float>(qxtest::inType(aU, true)) / q));
         return static_cast<double>(q * r);
     }
     return aQ * round(aU / aQ);

@@ -477,6 +477,24 @@ TEST_F(CoderBaseTest, OutputsComeFromTheAssignmentAHoistOrNowhere)
     EXPECT_EQ(run(f, 1), 4.0);
 }
 
+// A call in the condition of an if is hoisted into an assignment, which its inline body takes
+// the place of.
+TEST_F(CoderBaseTest, ACallInAConditionIsHoistedBeforeItsBodyReplacesIt)
+{
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+    auto fb = facade(f);
+    ctx->intrinsicDefaults(CG::INTRINSIC_EXP).generateInlinedCode = true;
+    AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_EXP, s16(), s16(), fb->derefE(f->inputVar(0)), nullptr);
+    fb->insertRegionAtEnd(fb->ifR(fb->greaterThanE(call, fb->numericConstE(s16(), 2)),
+                                  fb->basicBlockR(fb->assignS(f->outputVar(0), fb->numericConstE(s16(), 1)))));
+    driver()->run();
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n    fixpt<s,16,-4> tmp0;\n\n"
+                                     "    tmp0 = u + fixpt<s,16,-4>(1.0);\n"
+                                     "    if (tmp0 > fixpt<s,16,-4>(2.0)) {\n        y = fixpt<s,16,-4>(1.0);\n    }\n}\n");
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(run(f, 1.5), 1.0);
+}
+
 TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesInOrder)
 {
     Type* m = t().staticMatrixType(s16(), {3});
