@@ -27,6 +27,7 @@ CG::Fcn* buildLoop(CG_Ctx& aCtx, CG::TypeChecker& aChecker)
         f.assignS(y, f.addE(f.derefE(y), f.multiplyE(f.derefE(fcn->inputVar(0)), f.numericConstE(acc, 0.5), acc), acc)));
     body->append(f.ifR(f.greaterThanE(f.derefE(y), f.numericConstE(acc, 100)),
                        f.basicBlockR(f.assignS(y, f.minusE(f.derefE(y), f.numericConstE(acc, 1), acc)))));
+    f.insertRegionAtEnd(f.basicBlockR(f.assignS(y, f.numericConstE(acc, 0))));
     f.insertRegionAtEnd(f.forLoopR(i, f.sint32E(15), body));
     fcn->cfg()->makeCompact();
     return fcn;

@@ -1,19 +1,26 @@
-// Lowering of square-root calls against building the same output IR directly.
-//
-// A module holds N functions, each with M = 4 square-root calls of mixed types: double and single
-// (expanded in place) and two fixed-point formats (calls of shared utility functions). The
-// lowering benchmark times ALG::AlgorithmLowerModule over the module; the direct benchmark builds
-// the bodies that lowering produces with the builders (the utility functions it calls are declared
-// once per module, their bodies not built). Both report seconds per call ("per_call").
-// Before timing, one lowered function is printed beside its direct twin: they must agree.
+// Lowering of square-root calls against building the same output IR directly, for modules of
+// N functions (N from 10 to 100,000) in three shapes:
+//   NewUtility: every call needs a utility function of its own (fixed-point types that differ
+//               only in their slope), so each call builds a bisection body;
+//   CacheHit:   every call finds the one utility function of its type (a cache or name hit);
+//   Mixed:      four calls per function of four types: double and single expanded in place,
+//               two fixed-point formats calling shared utility functions.
+// The lowering benchmarks time ALG::AlgorithmLowerModule over the module; the direct ones build
+// the same output with the builders. Each reports seconds per call ("per_call") and the bytes
+// the heap grew by per node of the output ("bytes_per_node", from mallinfo2, from the empty
+// module to the finished one: for lowering that includes the input it was given). Before timing, the lowered module of each shape is printed beside its direct
+// twin: they must agree.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lowering/algorithmlowermodule.hpp"
 #include "qxir/CG_Ctx.hpp"
+#include "qxir/Cfg.hpp"
 #include "qxir/ConstFactory.hpp"
 #include "qxir/FixptConstructionFacade.hpp"
 #include "qxir/Printer.hpp"
@@ -23,155 +30,261 @@
 
 namespace {
 
-constexpr int CALLS_PER_FUNCTION = 4;
+enum class Shape { NewUtility, CacheHit, Mixed };
 
 struct Module {
+    explicit Module(Shape aShape) : shape(aShape)
+    {
+        CG::TypeFactory& t = ctx->types();
+        mixedTypes = {t.doubleType(), t.singleType(), t.fixptType(false, 16, 1.0, -8, 0.0),
+                      t.fixptType(true, 16, 1.0, -4, 0.0)};
+    }
+
     std::unique_ptr<CG_Ctx> ctx = std::make_unique<CG_Ctx>();
     CG::CoreDomainTypeChecker checker{ctx.get()};
     CG::Scope* module = ctx->createScope("m");
     CG::Scope* utilities = ctx->createScope("utilities");
-    std::vector<CG::Type*> types;
+    Shape shape;
+    std::vector<CG::Type*> mixedTypes;
+    // Utility functions built directly, by type.
+    std::vector<std::pair<CG::Type*, CG::Fcn*>> directUtilities;
 
-    Module()
-    {
-        CG::TypeFactory& t = ctx->types();
-        types = {t.doubleType(), t.singleType(), t.fixptType(false, 16, 1.0, -8, 0.0), t.fixptType(true, 16, 1.0, -4, 0.0)};
-    }
-
+    int callsPerFunction() const { return shape == Shape::Mixed ? 4 : 1; }
     static bool inUtility(size_t aCall) { return aCall >= 2; }
 
-    CG::Fcn* signature(const std::string& aName)
+    // The types of function k's calls.
+    std::vector<CG::Type*> typesOf(int aIndex)
     {
-        CG::FcnBuilder b(module, aName.c_str(), ctx->pool());
-        for (size_t i = 0; i < types.size(); ++i) {
-            b.addInput(("u" + std::to_string(i)).c_str(), types[i]);
+        if (shape == Shape::Mixed) {
+            return mixedTypes;
         }
-        for (size_t i = 0; i < types.size(); ++i) {
-            b.addOutput(("y" + std::to_string(i)).c_str(), types[i]);
-        }
-        return b.create();
+        double slope = shape == Shape::NewUtility ? 1.0 + 1e-5 * (aIndex + 1) : 1.0;
+        return {ctx->types().fixptType(false, 16, slope, -8, 0.0)};
     }
 
-    // y_i = sqrt(u_i) for every type.
+    CG::Fcn* signature(int aIndex, const std::vector<CG::Type*>& aTypes)
+    {
+        return CG::FcnBuilder(module, ("f" + std::to_string(aIndex)).c_str(), ctx->pool())
+            .addParameters(aTypes, aTypes)
+            .create();
+    }
+
+    // y_i = sqrt(u_i) for every type of function k.
     void addCalls(int aIndex)
     {
-        CG::Fcn* fcn = signature("f" + std::to_string(aIndex));
+        std::vector<CG::Type*> types = typesOf(aIndex);
+        CG::Fcn* fcn = signature(aIndex, types);
         CG::FixptConstructionFacade f(fcn, &checker);
         CG::Region* body = f.basicBlockR();
         for (size_t i = 0; i < types.size(); ++i) {
             CG::AbstractCallExpr* call =
                 f.getIntrinsicFcnCall(CG::INTRINSIC_SQRT, types[i], types[i], f.derefE(fcn->inputVar(i)), nullptr);
-            CG::CalleeFcn::cast(call->calleeFcn())->attributes().generateInlinedCode = !inUtility(i);
+            bool inlined = shape == Shape::Mixed && !inUtility(i);
+            CG::CalleeFcn::cast(call->calleeFcn())->attributes().generateInlinedCode = inlined;
             body->append(f.assignS(fcn->outputVar(i), call));
         }
         f.insertRegionAtEnd(body);
     }
 
+    void lower() { ALG::AlgorithmLowerModule(module, utilities, nullptr, false, true, true, false, true, nullptr); }
+
     // What lowering makes of addCalls' body.
-    void addDirect(int aIndex, const std::vector<CG::Fcn*>& aUtilities)
+    void addDirect(int aIndex)
     {
-        CG::Fcn* fcn = signature("f" + std::to_string(aIndex));
+        std::vector<CG::Type*> types = typesOf(aIndex);
+        CG::Fcn* fcn = signature(aIndex, types);
         CG::FixptConstructionFacade f(fcn, &checker);
         CG::ConstFactory constants(ctx.get());
+        // Lowering takes a function's calls last first: their utility functions appear in that order.
+        for (size_t i = types.size(); i-- > 0;) {
+            if (!types[i]->containsRealOrSingle()) {
+                directUtility(types[i]);
+            }
+        }
         CG::Region* body = f.basicBlockR();
         for (size_t i = 0; i < types.size(); ++i) {
-            CG::Var* u = fcn->inputVar(i);
-            CG::Var* y = fcn->outputVar(i);
-            if (inUtility(i)) {
-                body->append(f.assignS(y, f.callE(aUtilities[i], {f.derefE(u)})));
+            CG::Var* u = fcn->inputVar(static_cast<unsigned>(i));
+            CG::Var* y = fcn->outputVar(static_cast<unsigned>(i));
+            if (types[i]->containsRealOrSingle()) {
+                CG::Fcn* sqrtFcn = constants.externFcn("sqrt", {types[i]}, {types[i]});
+                body->append(f.ifR(f.equalE(f.derefE(u), f.numericConstE(types[i], 0)),
+                                   f.basicBlockR(f.assignS(y, f.numericConstE(types[i], 0))),
+                                   f.basicBlockR(f.assignS(y, f.castE(f.callE(sqrtFcn, {f.derefE(u)}), types[i])))));
                 continue;
             }
-            CG::Fcn* sqrtFcn = constants.externFcn("sqrt", {types[i]}, {types[i]});
-            CG::Region* root = f.ifR(f.equalE(f.derefE(u), f.numericConstE(types[i], 0)),
-                                     f.basicBlockR(f.assignS(y, f.numericConstE(types[i], 0))),
-                                     f.basicBlockR(f.assignS(y, f.castE(f.callE(sqrtFcn, {f.derefE(u)}), types[i]))));
-            body->append(root);
+            body->append(f.assignS(y, f.callE(directUtility(types[i]), {f.derefE(u)})));
         }
         f.insertRegionAtEnd(body);
     }
 
-    std::vector<CG::Fcn*> declareUtilities()
+    // The utility function of a fixed-point type, with the body the square-root coder builds
+    // (floor rounding, non-finite support, the operation type it derives).
+    CG::Fcn* directUtility(CG::Type* aType)
     {
-        std::vector<CG::Fcn*> fcns(types.size(), nullptr);
-        const char* names[] = {nullptr, nullptr, "rt_sqrt_Uu16En8_Yu16En8_Iu32En16_floor", "rt_sqrt_Us16En4_Ys16En4_Is31En8_floor"};
-        for (size_t i = 0; i < types.size(); ++i) {
-            if (inUtility(i)) {
-                fcns[i] = CG::FcnBuilder(utilities, names[i], ctx->pool())
-                              .addInput("u", types[i])
-                              .addOutput("y", types[i])
-                              .setNoBody()
-                              .create();
+        for (auto& known : directUtilities) {
+            if (known.first == aType) {
+                return known.second;
             }
         }
-        return fcns;
+        const fxpDataTypeProp& prop = CG::FixptType::cast(aType)->getDtprop();
+        int wl = static_cast<int>(prop.wordLength);
+        int s = prop.isSigned ? 1 : 0;
+        int fl = -prop.fixedExponent;
+        CG::Type* op = ctx->types().fixptType(s != 0, static_cast<unsigned>(2 * (wl - s - fl) + 2 * fl + s), 1.0, -2 * fl, 0.0);
+        std::string name = std::string("rt_sqrt_U") + code(aType) + "_Y" + code(aType) + "_I" + code(op) + "_floor";
+        if (aType->equals(op)) {
+            name = "rt_sqrt" + code(aType) + "_floor";
+        }
+        CG::Fcn* fcn = CG::FcnBuilder(utilities, name.c_str(), ctx->pool()).addParameters({aType}, {aType}).create();
+        fcn->setStoreAddr(false);
+        fcn->setShared(true);
+        CG::FixptConstructionFacade f(fcn, &checker);
+        CG::Var* uV = fcn->inputVar(0);
+        CG::Var* yV = fcn->outputVar(0);
+        CG::Type* cy = f.containerT(aType);
+        int k = s ? wl - 2 : wl - 1;
+        auto viewed = [&](CG::Expr* aExpr, CG::Type* aAs) { return f.fxpReInterpretWithContainerChangeE(aExpr, aAs); };
+        CG::Region* body = f.basicBlockR(f.commentS("Fixed-Point Sqrt Computation by the bisection method."));
+        CG::Var* yOut = f.localV(aType, "yOut");
+        CG::Var* tmp01 = f.localV(aType, "tmp01_y");
+        CG::Var* shiftMask = f.localV(cy, "shiftMask");
+        CG::Var* tmp02 = f.localV(op, "tmp02_ySquare");
+        CG::Var* tmp03 = f.localV(op, "tmp03_u");
+        CG::Var* iBit = f.localV(f.sint32T(), "iBit");
+        CG::MathModes modes(OVERFLOW_MODE_PORTWRAP, FXP_ROUND_FLOOR);
+        f.setMathModes(modes);
+        CG::Region* b = f.basicBlockR({f.assignS(yOut, f.numericConstE(aType, 0)),
+                                       f.assignS(shiftMask, f.numericConstE(cy, std::ldexp(1.0, k))),
+                                       f.assignS(tmp03, f.castE(viewed(f.derefE(uV), aType), op))});
+        CG::Region* tryBit = f.basicBlockR(f.assignS(
+            tmp01, f.castE(viewed(f.bitwiseOrE(viewed(f.derefE(yOut), cy), f.derefE(shiftMask), cy), aType), aType)));
+        tryBit->append(f.assignS(tmp02, f.multiplyE(f.derefE(tmp01), f.derefE(tmp01), op)));
+        tryBit->append(f.ifR(f.lessThanEqualE(f.derefE(tmp02), f.derefE(tmp03)), f.basicBlockR(f.assignS(yOut, f.derefE(tmp01)))));
+        tryBit->append(f.assignS(shiftMask, f.shiftRightLogicE(f.derefE(shiftMask), f.numericConstE(f.intT(32, false), 1), cy)));
+        b->append(f.forLoopR(iBit, f.sint32E(k), tryBit));
+        b->append(f.assignS(yV, f.derefE(yOut)));
+        body->append(f.ifR(f.greaterThanE(f.derefE(uV), f.numericConstE(aType, 0)), b,
+                           f.basicBlockR(f.assignS(yV, f.numericConstE(aType, 0)))));
+        f.insertRegionAtEnd(body);
+        directUtilities.emplace_back(aType, fcn);
+        return fcn;
     }
 
-    void lower() { ALG::AlgorithmLowerModule(module, utilities, nullptr, false, true, true, false, true, nullptr); }
+    // The type code of the utility-function names.
+    static std::string code(CG::Type* aType)
+    {
+        const fxpDataTypeProp& p = CG::FixptType::cast(aType)->getDtprop();
+        std::string c = std::string(p.isSigned ? "s" : "u") + std::to_string(p.wordLength);
+        if (p.fixedExponent < 0) {
+            c += "En" + std::to_string(-p.fixedExponent);
+        }
+        if (p.slopeAdjustmentFactor != 1.0) {
+            char slope[32];
+            std::snprintf(slope, sizeof slope, "S%f", p.slopeAdjustmentFactor);
+            c += slope;
+        }
+        return c;
+    }
+
+    // Nodes of every graph of both scopes.
+    size_t outputNodes() const
+    {
+        size_t nodes = 0;
+        for (CG::Scope* scope : {module, utilities}) {
+            for (CG::Symbol* s : scope->symbols()) {
+                CG::Fcn* fcn = CG::Fcn::cast(s);
+                if (fcn == nullptr || fcn->cfg() == nullptr) {
+                    continue;
+                }
+                for (CG::Node* n = fcn->cfg()->firstNode(); n != nullptr; n = n->nextNode()) {
+                    ++nodes;
+                }
+            }
+        }
+        return nodes;
+    }
 };
 
-// The lowered function and its direct twin print alike.
-bool sameOutput(std::string& aDifference)
+// The lowered module and its direct twin print alike.
+bool sameOutput(Shape aShape, std::string& aDifference)
 {
-    Module lowered;
-    lowered.addCalls(0);
+    Module lowered(aShape);
+    Module direct(aShape);
+    for (int k = 0; k < 2; ++k) {
+        lowered.addCalls(k);
+        direct.addDirect(k);
+    }
     lowered.lower();
-    Module direct;
-    direct.addDirect(0, direct.declareUtilities());
-    std::string a = CG::Printer::print(lowered.module);
-    std::string b = CG::Printer::print(direct.module);
+    std::string a = CG::Printer::print(lowered.module) + CG::Printer::print(lowered.utilities);
+    std::string b = CG::Printer::print(direct.module) + CG::Printer::print(direct.utilities);
     aDifference = "lowered:\n" + a + "direct:\n" + b;
     return a == b;
 }
 
-void reportPerCall(benchmark::State& aState, int aFunctions)
+size_t heapInUse()
 {
-    aState.counters["per_call"] = benchmark::Counter(static_cast<double>(aFunctions) * CALLS_PER_FUNCTION,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-void BM_LowerSqrtCalls(benchmark::State& aState)
+template <bool kLower>
+void runShape(benchmark::State& aState, Shape aShape)
 {
     std::string difference;
-    if (!sameOutput(difference)) {
+    if (!sameOutput(aShape, difference)) {
         aState.SkipWithError(("lowering and direct building differ\n" + difference).c_str());
         return;
     }
     const int functions = static_cast<int>(aState.range(0));
+    double bytes = 0;
+    double nodes = 0;
+    int calls = 0;
     for (auto _ : aState) {
         aState.PauseTiming();
-        auto m = std::make_unique<Module>();
-        for (int k = 0; k < functions; ++k) {
-            m->addCalls(k);
+        // The heap from the empty module: the lowered module holds its input as well.
+        size_t before = heapInUse();
+        auto m = std::make_unique<Module>(aShape);
+        calls = functions * m->callsPerFunction();
+        if (kLower) {
+            for (int k = 0; k < functions; ++k) {
+                m->addCalls(k);
+            }
         }
         aState.ResumeTiming();
-        m->lower();
+        if (kLower) {
+            m->lower();
+        } else {
+            for (int k = 0; k < functions; ++k) {
+                m->addDirect(k);
+            }
+        }
         aState.PauseTiming();
+        bytes += static_cast<double>(heapInUse() - before);
+        nodes += static_cast<double>(m->outputNodes());
         m.reset();
         aState.ResumeTiming();
     }
-    reportPerCall(aState, functions);
+    aState.counters["per_call"] = benchmark::Counter(static_cast<double>(calls),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    aState.counters["bytes_per_node"] = nodes > 0 ? bytes / nodes : 0;
 }
 
-void BM_BuildLoweredOutputDirectly(benchmark::State& aState)
-{
-    const int functions = static_cast<int>(aState.range(0));
-    for (auto _ : aState) {
-        aState.PauseTiming();
-        auto m = std::make_unique<Module>();
-        std::vector<CG::Fcn*> utilities = m->declareUtilities();
-        aState.ResumeTiming();
-        for (int k = 0; k < functions; ++k) {
-            m->addDirect(k, utilities);
-        }
-        aState.PauseTiming();
-        m.reset();
-        aState.ResumeTiming();
-    }
-    reportPerCall(aState, functions);
-}
+void BM_LowerNewUtility(benchmark::State& aState) { runShape<true>(aState, Shape::NewUtility); }
+void BM_DirectNewUtility(benchmark::State& aState) { runShape<false>(aState, Shape::NewUtility); }
+void BM_LowerCacheHit(benchmark::State& aState) { runShape<true>(aState, Shape::CacheHit); }
+void BM_DirectCacheHit(benchmark::State& aState) { runShape<false>(aState, Shape::CacheHit); }
+void BM_LowerMixed(benchmark::State& aState) { runShape<true>(aState, Shape::Mixed); }
+void BM_DirectMixed(benchmark::State& aState) { runShape<false>(aState, Shape::Mixed); }
 
 }  // namespace
 
-BENCHMARK(BM_LowerSqrtCalls)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildLoweredOutputDirectly)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMillisecond);
+#define QXALG_LOWERING_BENCHMARK(aName) \
+    BENCHMARK(aName)->RangeMultiplier(10)->Range(10, 100000)->Unit(benchmark::kMillisecond)
+
+QXALG_LOWERING_BENCHMARK(BM_LowerNewUtility);
+QXALG_LOWERING_BENCHMARK(BM_DirectNewUtility);
+QXALG_LOWERING_BENCHMARK(BM_LowerCacheHit);
+QXALG_LOWERING_BENCHMARK(BM_DirectCacheHit);
+QXALG_LOWERING_BENCHMARK(BM_LowerMixed);
+QXALG_LOWERING_BENCHMARK(BM_DirectMixed);

@@ -3,7 +3,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(QXALG_PLATFORM_TARGETS platform_fxp platform_qxir platform_services platform_tfl platform_construct platform_xform)
+set(QXALG_PLATFORM_TARGETS platform_fxp platform_qxir platform_services platform_tfl platform_construct platform_support
+  platform_xform platform_ozt)
 
 install(TARGETS qxir_algorithm ${QXALG_PLATFORM_TARGETS}
   EXPORT qxir_algorithmTargets
@@ -12,8 +13,8 @@ install(TARGETS qxir_algorithm ${QXALG_PLATFORM_TARGETS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES lowering/algorithmlowermodule.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qxir_algorithm/lowering)
-# The fixed-point library's internal/ headers are its own implementation, not part of its interface.
-foreach(folder fxp qxir services tfl construct xform)
+# The libraries' internal/ headers are their own implementation, not part of their interface.
+foreach(folder fxp qxir services tfl construct support xform ozt)
   install(DIRECTORY platform/${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform/${folder}
     FILES_MATCHING PATTERN "*.hpp" PATTERN "internal" EXCLUDE)
 endforeach()

@@ -237,7 +237,7 @@ CG::Region* SqrtCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array
     if (!snf) {
         return ifR(onRealAxis, realRoot, r);
     }
-    CG::Expr* uIsNaNCond = intrinsicCallE(CG::INTRINSIC_ISNAN, {uType}, {boolT()}, {derefE(uV)});
+    CG::Expr* uIsNaNCond = intrinsicCallE(CG::INTRINSIC_ISNAN, uType, boolT(), derefE(uV));
     ALG_REQUIRE(uIsNaNCond != 0);
     CG::Expr* nan1 = getNonFiniteE(CG::INTRINSIC_GET_NAN, ty);
     CG::Expr* nan2 = getNonFiniteE(CG::INTRINSIC_GET_NAN, ty);

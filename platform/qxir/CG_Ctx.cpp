@@ -1,6 +1,8 @@
 // The context: ownership, interning, target queries and source-location propagation.
 #include "qxir/CG_Ctx.hpp"
 
+#include <iterator>
+
 #include "qxir/MemPool.hpp"
 #include "qxir/Node.hpp"
 #include "qxir/Prop.hpp"
@@ -126,6 +128,15 @@ void CG_Ctx::forgetFunction(CG::Fcn* aFcn)
     for (CG_Prop* map : fNameMaps) {
         cg_prop_remove_value(map, aFcn);
     }
+    // The shared callees and extern declarations are looked up by key: a destroyed one is made
+    // anew when asked for again.
+    auto forget = [aFcn](auto& aByKey) {
+        for (auto it = aByKey.begin(); it != aByKey.end();) {
+            it = it->second == aFcn ? aByKey.erase(it) : std::next(it);
+        }
+    };
+    forget(fCallees);
+    forget(fExterns);
 }
 
 CG_Ctx* cg_ctx_create() { return new CG_Ctx(); }

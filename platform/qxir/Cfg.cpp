@@ -287,4 +287,11 @@ bool Cfg::isStructured(std::string* aWhy)
     return r.ok;
 }
 
+void cg_cfg_make_compact(Cfg* aCfg)
+{
+    if (aCfg != nullptr) {
+        aCfg->makeCompact();
+    }
+}
+
 }  // namespace CG

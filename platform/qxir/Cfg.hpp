@@ -91,4 +91,7 @@ private:
     std::vector<Stmt*> fStmts;
 };
 
+// Compacts a graph (Cfg::makeCompact); a null graph is left alone.
+void cg_cfg_make_compact(Cfg* aCfg);
+
 }  // namespace CG

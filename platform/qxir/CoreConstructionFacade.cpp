@@ -142,7 +142,8 @@ Fcn* CoreConstructionFacade::findFcn(const char* aName) const
             return f;
         }
     }
-    if (Scope* utilities = utilityScope()) {
+    Scope* utilities = utilityScope();
+    if (utilities != nullptr && utilities->numNamed(aName) != 0) {
         for (Symbol* s : utilities->symbols()) {
             Fcn* f = Fcn::cast(s);
             if (f != nullptr && f->name() != nullptr && std::strcmp(f->name(), aName) == 0) {

@@ -97,7 +97,9 @@ F* FcnBuilder::finish(F* aFcn, bool aWithBody)
     aFcn->fKind = fKind;
     aFcn->fVariadic = fVariadic;
     aFcn->fExternal = fExternal;
-    aFcn->fLocalScope = fCtx->create<Scope>(fCtx, fScope, fName, fScope->pool(), aFcn);
+    // The scope gives the function its final name first, so its local scope carries that name.
+    fScope->addSymbol(aFcn);
+    aFcn->fLocalScope = fCtx->create<Scope>(fCtx, fScope, aFcn->name(), fScope->pool(), aFcn);
     std::vector<Type*> ins;
     std::vector<Type*> outs;
     for (size_t i = 0; i < fInputs.size(); ++i) {
@@ -119,7 +121,6 @@ F* FcnBuilder::finish(F* aFcn, bool aWithBody)
     if (aWithBody) {
         aFcn->fCfg = fCtx->create<Cfg>(fCtx, aFcn);
     }
-    fScope->addSymbol(aFcn);
     return aFcn;
 }
 

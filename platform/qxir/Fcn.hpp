@@ -219,7 +219,11 @@ private:
 };
 
 // Builds a function in a scope: inputs and outputs in order, then create(). A function gets an
-// empty graph (start edge = end edge) unless it is declared without a body.
+// empty graph (start edge = end edge) unless it is declared without a body. The function enters
+// its scope under a free name: one named like a symbol the scope already holds gets "_1", or
+// the first free "_<n>" (see Scope); callees made by createIntrinsic and createLibrary, and
+// extern declarations, keep the name they are given. Parameters named alike are renamed the
+// same way in the function's local scope.
 class FcnBuilder {
 public:
     FcnBuilder(Scope* aScope, const char* aName, MemPool* aPool, int aKind = 0, bool aVariadic = false,

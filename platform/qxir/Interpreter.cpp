@@ -16,13 +16,15 @@
 #include "qxir/Printer.hpp"
 #include "qxir/Stmt.hpp"
 #include "qxir/Type.hpp"
+#include "qxir/TypeChecker.hpp"
 
 namespace CG {
 
 namespace {
 
-constexpr unsigned MAX_CALL_DEPTH = 256;
 constexpr int GLOBAL_SLOT = -2;
+// Operand levels an error shows of a statement whose expression is too deep.
+constexpr unsigned SHOWN_LEVELS = 3;
 
 FXP::MathMode modeOf(const MathModes& aModes)
 {
@@ -171,7 +173,13 @@ struct PNode {
     // Element references: whether the pointer operand points to a matrix (a step into it) or
     // into one (pointer arithmetic).
     bool intoMatrix = false;
+    // The operand level in its statement's tree, 1 at the top.
+    unsigned depth = 1;
     std::vector<const PNode*> kids;
+    // An element-wise call: which inputs are matrices taken element by element, and how many
+    // elements the result has.
+    std::vector<bool> elementwiseInputs;
+    size_t elements = 0;
 };
 
 struct PStmt {
@@ -194,6 +202,7 @@ struct Interpreter::Prepared {
     std::vector<const Type*> slotTypes;
     std::vector<const char*> slotNames;
     std::vector<int> inputSlots;
+    std::vector<const Type*> inputTypes;
     std::vector<int> outputSlots;
     std::vector<std::unique_ptr<PNode>> nodes;
     std::unordered_map<const Var*, int> slots;
@@ -326,30 +335,33 @@ namespace {
 
 class Preparer {
 public:
-    Preparer(Interpreter& aInterpreter, Interpreter::Prepared& aOut,
-             const std::function<const FXP::DataType*(const Type*)>& aDataType)
-        : fInterp(aInterpreter), fOut(aOut), fDataType(aDataType)
+    Preparer(Interpreter::Prepared& aOut, const std::function<const FXP::DataType*(const Type*)>& aDataType)
+        : fOut(aOut), fDataType(aDataType), fChecker(aOut.fcn->ctx())
     {
     }
 
-    void run(const Fcn* aFcn)
+    // The functions with graphs that the prepared function calls.
+    const std::vector<const Fcn*>& callees() const { return fCallees; }
+
+    void run()
     {
-        fOut.fcn = aFcn;
-        for (Symbol* s : aFcn->localScope()->symbols()) {
+        const Fcn* fcn = fOut.fcn;
+        for (Symbol* s : fcn->localScope()->symbols()) {
             if (const Var* v = Var::cast(s)) {
                 fOut.slots.emplace(v, static_cast<int>(fOut.slotTypes.size()));
                 fOut.slotTypes.push_back(v->type());
                 fOut.slotNames.push_back(v->name());
             }
         }
-        for (unsigned i = 0; i < aFcn->numInputs(); ++i) {
-            fOut.inputSlots.push_back(fOut.slots.at(aFcn->inputVar(i)));
+        for (unsigned i = 0; i < fcn->numInputs(); ++i) {
+            fOut.inputSlots.push_back(fOut.slots.at(fcn->inputVar(i)));
+            fOut.inputTypes.push_back(fcn->inputVar(i)->type());
         }
-        for (unsigned j = 0; j < aFcn->numOutputs(); ++j) {
-            fOut.outputSlots.push_back(fOut.slots.at(aFcn->outputVar(j)));
+        for (unsigned j = 0; j < fcn->numOutputs(); ++j) {
+            fOut.outputSlots.push_back(fOut.slots.at(fcn->outputVar(j)));
         }
         // Number the statements reachable from the entry; the exit is -1.
-        Cfg* cfg = aFcn->cfg();
+        Cfg* cfg = fcn->cfg();
         std::vector<const Stmt*> order;
         std::vector<const Stmt*> work{cfg->entry()};
         while (!work.empty()) {
@@ -359,8 +371,8 @@ public:
                 continue;
             }
             if (!s->isInGraph()) {
-                throw InterpreterError(std::string(nameOf(aFcn)) + ": the graph reaches the removed statement `" +
-                                       Printer::printStmt(s) + "`");
+                throw InterpreterError(std::string(nameOf(fcn)) + ": the graph reaches the removed statement `" +
+                                       Printer::printStmt(s, Interpreter::MAX_EXPR_DEPTH) + "`");
             }
             fIndex.emplace(s, static_cast<int>(order.size()));
             order.push_back(s);
@@ -377,6 +389,19 @@ public:
     }
 
 private:
+    [[noreturn]] void refuse(const Expr* aExpr, const std::string& aFault) const
+    {
+        throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": `" +
+                               Printer::printExpr(aExpr, Interpreter::MAX_EXPR_DEPTH) + "`: " + aFault);
+    }
+
+    [[noreturn]] void refuse(const Stmt* aStmt, const std::string& aFault,
+                             unsigned aLevels = Interpreter::MAX_EXPR_DEPTH) const
+    {
+        throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": `" + Printer::printStmt(aStmt, aLevels) +
+                               "`: " + aFault);
+    }
+
     int indexOf(const Stmt* aStmt) const
     {
         auto it = fIndex.find(aStmt);
@@ -401,30 +426,56 @@ private:
         PStmt p;
         p.kind = aStmt->kind();
         p.stmt = aStmt;
-        if (aStmt->expression() != nullptr) {
-            p.expr = prepareExpr(aStmt->expression());
-        }
-        for (unsigned i = 0; i < aStmt->numOutEdges() && i < 2; ++i) {
-            const Edge* e = aStmt->outEdge(i);
-            if (e == nullptr || e->target() == nullptr) {
-                throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": the statement `" + Printer::printStmt(aStmt) +
-                                       "` has an unconnected out-edge");
-            }
-            p.succ[i] = indexOf(e->target());
-            p.succPort[i] = e->targetPort();
+        const Expr* e = aStmt->expression();
+        if (aStmt->kind() == Stmt::IF && (e == nullptr || !NumericType::isa(e->type()))) {
+            refuse(aStmt, std::string("a condition of type ") + (e && e->type() ? e->type()->name() : "<none>"));
         }
         if (const ForEntryStmt* f = ForEntryStmt::cast(aStmt)) {
-            p.indexSlot = slotOf(f->indexVar());
-            p.indexType = fDataType(f->indexVar()->type());
+            const Var* index = f->indexVar();
+            if (index == nullptr || !CoreDomainTypeChecker::isIntegerLike(index->type())) {
+                refuse(aStmt, std::string("a loop index of type ") +
+                                  (index && index->type() ? index->type()->name() : "<none>"));
+            }
+            if (e == nullptr || !CoreDomainTypeChecker::isIntegerLike(e->type())) {
+                refuse(aStmt,
+                       std::string("a loop's last value of type ") + (e && e->type() ? e->type()->name() : "<none>"));
+            }
+            p.indexSlot = slotOf(index);
+            p.indexType = fDataType(index->type());
             fOut.hasLoops = true;
+        }
+        if (e != nullptr) {
+            p.expr = prepareExpr(e, 1, aStmt);
+        }
+        for (unsigned i = 0; i < aStmt->numOutEdges() && i < 2; ++i) {
+            const Edge* edge = aStmt->outEdge(i);
+            if (edge == nullptr || edge->target() == nullptr) {
+                throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": the statement `" +
+                                       Printer::printStmt(aStmt, Interpreter::MAX_EXPR_DEPTH) +
+                                       "` has an unconnected out-edge");
+            }
+            p.succ[i] = indexOf(edge->target());
+            p.succPort[i] = edge->targetPort();
         }
         return p;
     }
 
-    const PNode* prepareExpr(const Expr* aExpr)
+    // aDepth: the operand level of aExpr in its statement's tree, 1 at the top.
+    const PNode* prepareExpr(const Expr* aExpr, unsigned aDepth, const Stmt* aRoot)
     {
         if (aExpr == nullptr) {
             throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": a missing expression");
+        }
+        if (aDepth > Interpreter::MAX_EXPR_DEPTH) {
+            refuse(aRoot, "an expression nested deeper than " + std::to_string(Interpreter::MAX_EXPR_DEPTH) + " levels",
+                   SHOWN_LEVELS);
+        }
+        std::string fault = fChecker.check(aExpr);
+        if (fault.empty()) {
+            fault = evaluationFault(aExpr);
+        }
+        if (!fault.empty()) {
+            refuse(aExpr, fault);
         }
         std::unique_ptr<PNode> n(new PNode());
         n->op = aExpr->op();
@@ -432,7 +483,12 @@ private:
         n->type = aExpr->type();
         n->dtype = fDataType(aExpr->type());
         n->complexResult = ComplexType::isa(aExpr->type());
-        n->mode = modeOf(aExpr->mathModes());
+        n->depth = aDepth;
+        try {
+            n->mode = modeOf(aExpr->mathModes());
+        } catch (const InterpreterError& e) {
+            refuse(aExpr, e.what());
+        }
         n->aux = aExpr->aux();
         switch (aExpr->op()) {
         case OP_VAR:
@@ -441,17 +497,31 @@ private:
             break;
         case OP_CONST:
             n->constant = constantValue(aExpr->constant());
-            break;
-        case OP_CALL:
-        case OP_MULTI_CALL:
-            n->callee = AbstractCallExpr::cast(aExpr)->calleeFcn();
-            if (n->callee == nullptr) {
-                throw InterpreterError(std::string(nameOf(fOut.fcn)) + ": a call whose callee is not a function");
+            if (n->constant.kind() == Value::VOID) {
+                refuse(aExpr, "a constant that has no numeric value");
             }
             break;
+        case OP_CALL:
+        case OP_MULTI_CALL: {
+            const AbstractCallExpr* call = AbstractCallExpr::cast(aExpr);
+            n->callee = call->calleeFcn();
+            if (n->callee->cfg() != nullptr) {
+                fCallees.push_back(n->callee);
+            }
+            if (CoreDomainTypeChecker::isElementwiseApplication(call)) {
+                for (unsigned i = 0; i < call->numInputs(); ++i) {
+                    const Type* formal = n->callee->inputType(i);
+                    const Type* actual = call->input(i)->type();
+                    n->elementwiseInputs.push_back(!CoreDomainTypeChecker::argumentFits(formal, actual) &&
+                                                   CoreDomainTypeChecker::elementsFit(formal, actual));
+                }
+                n->elements = MatrixType::cast(aExpr->type())->numElements();
+            }
+            break;
+        }
         case OP_ELEMENT:
         case OP_ELEMENT_REF: {
-            const PointerType* p = aExpr->operand(0) ? PointerType::cast(aExpr->operand(0)->type()) : nullptr;
+            const PointerType* p = PointerType::cast(aExpr->operand(0)->type());
             n->intoMatrix = p != nullptr && MatrixType::isa(p->pointee());
             break;
         }
@@ -461,10 +531,107 @@ private:
         // The callee of a call is not evaluated.
         unsigned first = (aExpr->op() == OP_CALL || aExpr->op() == OP_MULTI_CALL) ? 1 : 0;
         for (unsigned i = first; i < aExpr->numOperands(); ++i) {
-            n->kids.push_back(prepareExpr(aExpr->operand(i)));
+            n->kids.push_back(prepareExpr(aExpr->operand(i), aDepth + 1, aRoot));
         }
         fOut.nodes.push_back(std::move(n));
         return fOut.nodes.back().get();
+    }
+
+    // What the interpreter refuses in a node whose types fit its kind (see Interpreter.hpp);
+    // empty when there is nothing.
+    std::string evaluationFault(const Expr* aExpr) const
+    {
+        const Type* t = aExpr->type();
+        auto operandType = [aExpr](unsigned aIndex) { return aExpr->operand(aIndex)->type(); };
+        switch (aExpr->op()) {
+        case OP_DIV:
+        case OP_MUL: {
+            const FXP::DataType* base = ComplexType::isa(t) ? fDataType(t) : nullptr;
+            if (base == nullptr || base->isFloatingPoint() || base->isScaledDouble()) {
+                return "";
+            }
+            if (aExpr->op() == OP_DIV && ComplexType::isa(operandType(1))) {
+                return "a fixed-point division by a complex value";
+            }
+            if (aExpr->op() == OP_MUL && ComplexType::isa(operandType(0)) && ComplexType::isa(operandType(1)) &&
+                !exactComplexProduct(*fDataType(operandType(0)), *fDataType(operandType(1)))) {
+                return "a complex fixed-point product too wide to compute exactly";
+            }
+            return "";
+        }
+        case OP_MOD: {
+            const FXP::DataType* a = fDataType(operandType(0));
+            const FXP::DataType* b = fDataType(operandType(1));
+            bool floatingA = a->isFloatingPoint() || a->isScaledDouble();
+            bool floatingB = b->isFloatingPoint() || b->isScaledDouble();
+            if (floatingA && floatingB) {
+                return "";
+            }
+            if (floatingA || floatingB || !exactRemainder(*a, *b)) {
+                return "a remainder of " + a->toString() + " and " + b->toString() +
+                       " the interpreter cannot compute exactly";
+            }
+            return "";
+        }
+        case OP_SHL:
+        case OP_SHRA:
+        case OP_SHRL: {
+            long long amount = 0;
+            unsigned wordLength = FixptType::isa(operandType(0)) ? FixptType::cast(operandType(0))->wordLength() : 1;
+            if (constantInteger(aExpr->operand(1), amount) &&
+                (amount < 0 || amount >= static_cast<long long>(wordLength))) {
+                return "a shift by " + std::to_string(amount) + " outside the word length " +
+                       std::to_string(wordLength);
+            }
+            return "";
+        }
+        case OP_MATRIX_ELEMENT:
+        case OP_MATRIX_ELEMENT_REF:
+        case OP_ELEMENT:
+        case OP_ELEMENT_REF: {
+            const MatrixType* m = MatrixType::cast(operandType(0));
+            if (m == nullptr && PointerType::isa(operandType(0))) {
+                m = MatrixType::cast(PointerType::cast(operandType(0))->pointee());
+            }
+            long long index = 0;
+            if (m != nullptr && !m->isUnknownSize() && constantInteger(aExpr->operand(1), index) &&
+                (index < 0 || static_cast<unsigned long long>(index) >= m->numElements())) {
+                return "element " + std::to_string(index) + " outside a matrix of " + std::to_string(m->numElements()) +
+                       " elements";
+            }
+            return "";
+        }
+        default:
+            return "";
+        }
+    }
+
+    // Operands of a complex fixed-point product whose exact products and sums the interpreter
+    // holds in 128 bits.
+    static bool exactComplexProduct(const FXP::DataType& aA, const FXP::DataType& aB)
+    {
+        return aA.hasStoredInteger() && aB.hasStoredInteger() && aA.isBinaryPointScaled() && aB.isBinaryPointScaled() &&
+               aA.wordLength() + aB.wordLength() <= 126 &&
+               std::abs(aA.fixedExponent() + aB.fixedExponent()) <= FXP::DataType::MAX_ABS_FIXED_EXPONENT;
+    }
+
+    // Fixed-point operands of a remainder whose truncated quotient (below 2^(WLa + ea - eb))
+    // and its product with b (in b's scaling, below |a|) the interpreter holds in 128 bits.
+    static bool exactRemainder(const FXP::DataType& aA, const FXP::DataType& aB)
+    {
+        long long spread = std::max(0LL, static_cast<long long>(aA.fixedExponent()) - aB.fixedExponent());
+        return aA.isBinaryPointScaled() && aB.isBinaryPointScaled() && aA.wordLength() + spread <= 126;
+    }
+
+    // The value of a constant operand of an integer type.
+    static bool constantInteger(const Expr* aExpr, long long& aValue)
+    {
+        const NumericConst* c = aExpr->op() == OP_CONST ? NumericConst::cast(aExpr->constant()) : nullptr;
+        if (c == nullptr || !CoreDomainTypeChecker::isIntegerLike(c->type())) {
+            return false;
+        }
+        aValue = c->integerValue();
+        return true;
     }
 
     Value constantValue(const Const* aConst)
@@ -482,8 +649,11 @@ private:
         if (const MatrixConst* m = MatrixConst::cast(const_cast<Const*>(aConst))) {
             const MatrixType* mt = MatrixType::cast(m->type());
             const FXP::DataType* dt = mt ? fDataType(mt->elementType()) : nullptr;
+            if (dt == nullptr) {
+                return Value();
+            }
             std::vector<Value> elements;
-            for (size_t i = 0; dt != nullptr && i < m->numElements(); ++i) {
+            for (size_t i = 0; i < m->numElements(); ++i) {
                 if (ComplexType::isa(mt->elementType())) {
                     elements.push_back(Value::complex(scalarFromConst(*dt, m->realAt(i)), scalarFromConst(*dt, m->imagAt(i))));
                 } else {
@@ -495,10 +665,11 @@ private:
         return Value();
     }
 
-    Interpreter& fInterp;
     Interpreter::Prepared& fOut;
     const std::function<const FXP::DataType*(const Type*)>& fDataType;
+    CoreDomainTypeChecker fChecker;
     std::unordered_map<const Stmt*, int> fIndex;
+    std::vector<const Fcn*> fCallees;
 };
 
 }  // namespace
@@ -509,14 +680,37 @@ const Interpreter::Prepared* Interpreter::prepare(const Fcn* aFcn)
     if (it != fPrepared.end()) {
         return it->second.get();
     }
-    std::unique_ptr<Prepared> p(new Prepared());
+    prepareAll(aFcn);
+    return fPrepared.at(aFcn).get();
+}
+
+void Interpreter::prepareAll(const Fcn* aFcn)
+{
+    if (aFcn == nullptr || aFcn->cfg() == nullptr) {
+        throw InterpreterError(std::string("preparation of ") + nameOf(aFcn) + ", which has no graph");
+    }
+    // The function and every function it reaches, kept only when all of them are accepted.
     std::function<const FXP::DataType*(const Type*)> dataTypeOf = [this](const Type* aType) {
         return cachedDataType(aType);
     };
-    Preparer(*this, *p, dataTypeOf).run(aFcn);
-    const Prepared* result = p.get();
-    fPrepared.emplace(aFcn, std::move(p));
-    return result;
+    std::unordered_map<const Fcn*, std::unique_ptr<Prepared>> prepared;
+    std::vector<const Fcn*> work{aFcn};
+    while (!work.empty()) {
+        const Fcn* fcn = work.back();
+        work.pop_back();
+        if (fPrepared.count(fcn) != 0 || prepared.count(fcn) != 0) {
+            continue;
+        }
+        std::unique_ptr<Prepared> p(new Prepared());
+        p->fcn = fcn;
+        Preparer preparer(*p, dataTypeOf);
+        preparer.run();
+        work.insert(work.end(), preparer.callees().begin(), preparer.callees().end());
+        prepared.emplace(fcn, std::move(p));
+    }
+    for (auto& entry : prepared) {
+        fPrepared.emplace(entry.first, std::move(entry.second));
+    }
 }
 
 void Interpreter::forgetPreparedFunctions() { fPrepared.clear(); }
@@ -533,11 +727,14 @@ struct Evaluator {
     Interpreter& in;
     const Interpreter::Prepared& fcn;
     Frame& frame;
+    // Calls active, and operand levels in use by the calls that led here.
     unsigned depth;
+    unsigned levels;
 
-    [[noreturn]] void fail(const PNode* aNode, const std::string& aWhat) const
+    [[noreturn]] [[gnu::noinline]] [[gnu::cold]] void fail(const PNode* aNode, const std::string& aWhat) const
     {
-        throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" + Printer::printExpr(aNode->expr) + "`: " + aWhat);
+        throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" +
+                               Printer::printExpr(aNode->expr, Interpreter::MAX_EXPR_DEPTH) + "`: " + aWhat);
     }
 
     Cell* cellOf(const PNode* aVar)
@@ -555,6 +752,17 @@ struct Evaluator {
         return it->second.get();
     }
 
+    // The value of a variable that is read.
+    [[gnu::noinline]] Value& readCell(const PNode* aRead, const PNode* aVar)
+    {
+        Cell* cell = cellOf(aVar);
+        if (!cell->assigned) {
+            fail(aRead,
+                 std::string("a read of ") + (cell->name ? cell->name : "a variable") + " before any assignment to it");
+        }
+        return cell->value;
+    }
+
     const FXP::DataType& dtype(const PNode* aNode) const
     {
         if (aNode->dtype == nullptr) {
@@ -563,52 +771,36 @@ struct Evaluator {
         return *aNode->dtype;
     }
 
-    int64_t integerOf(const PNode* aNode, const Value& aValue) const
+    // An index or shift amount (of an integer type, see the preparation).
+    [[gnu::noinline]] int64_t integerOf(const PNode* aNode, const Value& aValue) const
     {
-        if (!aValue.isScalar()) {
-            fail(aNode, "an index or shift amount that is not a scalar");
+        if (!aValue.isScalar() || !aValue.re().type().hasStoredInteger()) {
+            fail(aNode, "an index or shift amount that is not an integer");
         }
-        double d = aValue.re().toDouble();
-        if (!(std::fabs(d) < 9.0e18)) {
+        FXP::StoredInteger stored = aValue.re().stored();
+        if (stored < FXP::StoredInteger(INT64_MIN) || stored > FXP::StoredInteger(INT64_MAX)) {
             fail(aNode, "an index or shift amount out of range");
         }
-        return static_cast<int64_t>(d);
+        return stored.toInt64();
     }
 
-    // The value at a pointer, without copying it.
-    Value* placeOf(const PNode* aNode, const Value& aPointer)
+    // The value at a pointer that is read or written, without copying it.
+    [[gnu::noinline]] Value* placeOf(const PNode* aNode, const Value& aPointer, bool aWrite)
     {
         if (!aPointer.isPointer()) {
             fail(aNode, "an address that is not a pointer");
         }
         try {
-            return in.place(aPointer.pointerValue());
+            return aWrite ? in.writePlace(aPointer.pointerValue()) : in.readPlace(aPointer.pointerValue());
         } catch (const InterpreterError& e) {
             fail(aNode, e.what());
         }
     }
 
-    // The value of an operand, without copying when it is read from a place.
-    const Value* peek(const PNode* aNode, Value& aScratch)
-    {
-        if (aNode->op == OP_DEREF) {
-            ++in.fNodes;
-            const PNode* address = aNode->kids[0];
-            if (address->op == OP_VAR) {
-                ++in.fNodes;
-                return &cellOf(address)->value;
-            }
-            Value p = eval(address);
-            return placeOf(aNode, p);
-        }
-        aScratch = eval(aNode);
-        return &aScratch;
-    }
-
     FXP::DataValue realPart(const Value& aValue) const { return aValue.re(); }
     FXP::DataValue imagPart(const Value& aValue) const { return aValue.isComplex() ? aValue.im() : FXP::DataValue(); }
 
-    Value arithmetic(const PNode* aNode, const Value& aA, const Value& aB)
+    [[gnu::noinline]] Value arithmetic(const PNode* aNode, const Value& aA, const Value& aB)
     {
         const FXP::DataType& t = dtype(aNode);
         try {
@@ -637,27 +829,26 @@ struct Evaluator {
         }
     }
 
-    // a - b * fix(a / b) for floating point, the exact remainder of the truncated quotient for
-    // fixed point.
-    Value modulo(const PNode* aNode, const FXP::DataValue& aA, const FXP::DataValue& aB)
+    // a - b * fix(a / b): IEEE fmod of floating-point operands, the exact remainder of the
+    // truncated quotient of fixed-point ones (the preparation admits no other operands).
+    [[gnu::noinline]] Value modulo(const PNode* aNode, const FXP::DataValue& aA, const FXP::DataValue& aB)
     {
         const FXP::DataType& t = dtype(aNode);
-        if (t.isFloatingPoint() || t.isScaledDouble()) {
-            double r = std::fmod(aA.toDouble(), aB.toDouble());
-            return Value::scalar(t.isSingle() ? FXP::DataValue::fromFloat(t, std::fmod(aA.toFloat(), aB.toFloat()), aNode->mode)
-                                              : FXP::DataValue::fromDouble(t, r, aNode->mode));
+        if (!aA.type().hasStoredInteger()) {
+            return Value::scalar(FXP::DataValue::fromDouble(t, std::fmod(aA.toDouble(), aB.toDouble()), aNode->mode));
         }
         if (aB.isZero()) {
             fail(aNode, "a remainder by zero");
         }
-        double q = std::trunc(aA.toDouble() / aB.toDouble());
-        FXP::DataValue quotient = FXP::DataValue::fromDouble(FXP::DataType::intT(true, 64), q, FXP::MathMode::zeroWrap());
-        FXP::DataType wide = FXP::DataType::fixpt(true, 128, std::min(aA.type().fixedExponent(), aB.type().fixedExponent()));
-        FXP::DataValue product = FXP::DataValue::mul(aB, quotient, wide, FXP::MathMode());
+        FXP::MathMode exact = FXP::MathMode::zeroWrap();
+        FXP::DataValue quotient = FXP::DataValue::div(aA, aB, FXP::DataType::intT(true, 128), exact);
+        FXP::DataValue product = FXP::DataValue::mul(aB, quotient,
+                                                     FXP::DataType::fixpt(true, 128, aB.type().fixedExponent()), exact);
         return Value::scalar(FXP::DataValue::sub(aA, product, t, aNode->mode));
     }
 
-    Value complexArithmetic(const PNode* aNode, const FXP::DataType& aBase, const Value& aA, const Value& aB)
+    [[gnu::noinline]] Value complexArithmetic(const PNode* aNode, const FXP::DataType& aBase, const Value& aA,
+                                              const Value& aB)
     {
         FXP::DataValue ar = realPart(aA), ai = imagPart(aA), br = realPart(aB), bi = imagPart(aB);
         const FXP::MathMode& m = aNode->mode;
@@ -725,7 +916,7 @@ struct Evaluator {
         return FXP::DataType::fixpt(true, aProduct.wordLength() + 1, aProduct.fixedExponent());
     }
 
-    Value negate(const PNode* aNode, const Value& aA)
+    [[gnu::noinline]] Value negate(const PNode* aNode, const Value& aA)
     {
         const FXP::DataType& t = dtype(aNode);
         try {
@@ -761,7 +952,7 @@ struct Evaluator {
         fail(aNode, "a condition that is not a scalar");
     }
 
-    Value compare(const PNode* aNode, const Value& aA, const Value& aB)
+    [[gnu::noinline]] Value compare(const PNode* aNode, const Value& aA, const Value& aB)
     {
         bool result = false;
         if (aA.isPointer() || aB.isPointer()) {
@@ -790,7 +981,7 @@ struct Evaluator {
         return Value::scalar(boolValue(result));
     }
 
-    Value bitwise(const PNode* aNode, const Value& aA, const Value* aB)
+    [[gnu::noinline]] Value bitwise(const PNode* aNode, const Value& aA, const Value* aB)
     {
         const FXP::DataType& t = dtype(aNode);
         try {
@@ -809,7 +1000,7 @@ struct Evaluator {
         }
     }
 
-    Value shift(const PNode* aNode, const Value& aA, const Value& aAmount)
+    [[gnu::noinline]] Value shift(const PNode* aNode, const Value& aA, const Value& aAmount)
     {
         const FXP::DataType& t = dtype(aNode);
         int64_t amount = integerOf(aNode, aAmount);
@@ -830,7 +1021,8 @@ struct Evaluator {
         }
     }
 
-    Value convert(const PNode* aNode, const Value& aValue, const Type* aTo, const FXP::MathMode& aMode)
+    [[gnu::noinline]] Value convert(const PNode* aNode, const Value& aValue, const Type* aTo,
+                                    const FXP::MathMode& aMode)
     {
         if (const MatrixType* m = MatrixType::cast(aTo)) {
             if (!aValue.isAggregate() || aValue.elements().size() != m->numElements()) {
@@ -856,7 +1048,7 @@ struct Evaluator {
         }
     }
 
-    Value reinterpret(const PNode* aNode, const Value& aValue)
+    [[gnu::noinline]] Value reinterpret(const PNode* aNode, const Value& aValue)
     {
         const FXP::DataType& t = dtype(aNode);
         bool sameWidth = aNode->op == OP_REINTERPRET || aNode->op == OP_REINTERPRET_SIGN;
@@ -876,7 +1068,8 @@ struct Evaluator {
         }
     }
 
-    Value::Pointer stepInto(const PNode* aNode, const Value& aPointer, int64_t aStep, bool aIntoMatrix)
+    [[gnu::noinline]] Value::Pointer stepInto(const PNode* aNode, const Value& aPointer, int64_t aStep,
+                                              bool aIntoMatrix)
     {
         if (!aPointer.isPointer() || aPointer.pointerValue().cell == nullptr) {
             fail(aNode, "an element of a null pointer");
@@ -895,7 +1088,7 @@ struct Evaluator {
         return p;
     }
 
-    Value element(const PNode* aNode, const Value& aMatrix, int64_t aIndex)
+    [[gnu::noinline]] Value element(const PNode* aNode, const Value& aMatrix, int64_t aIndex)
     {
         if (!aMatrix.isAggregate()) {
             fail(aNode, "an element of a value that is not a matrix");
@@ -907,7 +1100,7 @@ struct Evaluator {
         return aMatrix.elements()[static_cast<size_t>(aIndex)];
     }
 
-    Value makeComplexValue(const PNode* aNode, const Value& aRe, const Value& aIm)
+    [[gnu::noinline]] Value makeComplexValue(const PNode* aNode, const Value& aRe, const Value& aIm)
     {
         const FXP::DataType& t = dtype(aNode);
         try {
@@ -917,7 +1110,7 @@ struct Evaluator {
         }
     }
 
-    Value part(const PNode* aNode, const Value& aValue)
+    [[gnu::noinline]] Value part(const PNode* aNode, const Value& aValue)
     {
         const FXP::DataType& t = dtype(aNode);
         try {
@@ -931,63 +1124,66 @@ struct Evaluator {
         }
     }
 
-    Value callValue(const PNode* aNode)
+    [[gnu::noinline]] Value callValue(const PNode* aNode)
     {
         std::vector<Value> inputs;
         size_t numInputs = aNode->op == OP_MULTI_CALL ? aNode->aux : aNode->kids.size();
         for (size_t i = 0; i < numInputs; ++i) {
             inputs.push_back(eval(aNode->kids[i]));
         }
+        if (!aNode->elementwiseInputs.empty()) {
+            return elementwiseCallValue(aNode, inputs);
+        }
         if (aNode->op == OP_CALL) {
-            std::vector<Value> outputs = in.call(aNode->callee, inputs, depth + 1);
+            std::vector<Value> outputs = in.call(aNode->callee, inputs, depth + 1, levels + aNode->depth);
             return outputs.empty() ? Value() : outputs[0];
         }
         std::vector<Value> addresses;
         for (size_t j = numInputs; j < aNode->kids.size(); ++j) {
             addresses.push_back(eval(aNode->kids[j]));
         }
-        std::vector<Value> outputs = in.call(aNode->callee, inputs, depth + 1);
+        std::vector<Value> outputs = in.call(aNode->callee, inputs, depth + 1, levels + aNode->depth);
         for (size_t j = 0; j < addresses.size() && j < outputs.size(); ++j) {
-            *placeOf(aNode, addresses[j]) = outputs[j];
+            *placeOf(aNode, addresses[j], true) = outputs[j];
         }
         return Value();
     }
 
+    // The callee applied to element e of every element-wise input (the other inputs as they
+    // are); the results are the elements of the call's matrix.
+    [[gnu::noinline]] Value elementwiseCallValue(const PNode* aNode, const std::vector<Value>& aInputs)
+    {
+        std::vector<Value> results;
+        results.reserve(aNode->elements);
+        std::vector<Value> element(aInputs.size());
+        for (size_t e = 0; e < aNode->elements; ++e) {
+            for (size_t i = 0; i < aInputs.size(); ++i) {
+                element[i] = aNode->elementwiseInputs[i] ? aInputs[i].elements()[e] : aInputs[i];
+            }
+            std::vector<Value> outputs = in.call(aNode->callee, element, depth + 1, levels + aNode->depth);
+            results.push_back(outputs.empty() ? Value() : outputs[0]);
+        }
+        return Value::aggregate(std::move(results));
+    }
+
+    // Evaluation recurses through eval and the eval... helpers, once per operand level. Each
+    // helper keeps only the operand values of its own kind and calls the computation after its
+    // operands are known; those computations stay out of line (noinline), so that an operand
+    // level takes little host stack (see the limits in Interpreter.hpp).
     Value eval(const PNode* aNode)
     {
         ++in.fNodes;
-        const auto& k = aNode->kids;
         switch (aNode->op) {
         case OP_CONST:
             return aNode->constant;
-        case OP_VAR: {
-            Value::Pointer p;
-            p.cell = cellOf(aNode);
-            return Value::pointer(p);
-        }
-        case OP_DEREF: {
-            const PNode* address = k[0];
-            if (address->op == OP_VAR) {
-                ++in.fNodes;
-                return cellOf(address)->value;
-            }
-            Value p = eval(address);
-            return *placeOf(aNode, p);
-        }
-        case OP_ASSIGN: {
-            Value v = eval(k[1]);
-            const PNode* address = k[0];
-            if (address->op == OP_VAR) {
-                ++in.fNodes;
-                cellOf(address)->value = v;
-            } else {
-                Value p = eval(address);
-                *placeOf(aNode, p) = v;
-            }
-            return v;
-        }
+        case OP_VAR:
+            return Value::pointer(Value::Pointer{cellOf(aNode), 0, {0, 0}});
         case OP_NIL:
             return Value();
+        case OP_DEREF:
+            return *operandPlace(aNode);
+        case OP_ASSIGN:
+            return evalAssign(aNode);
         case OP_CALL:
         case OP_MULTI_CALL:
             return callValue(aNode);
@@ -995,95 +1191,199 @@ struct Evaluator {
         case OP_SUB:
         case OP_MUL:
         case OP_DIV:
-        case OP_MOD: {
-            Value sa, sb;
-            const Value* a = peek(k[0], sa);
-            const Value* b = peek(k[1], sb);
-            return arithmetic(aNode, *a, *b);
-        }
-        case OP_NEG:
-            return negate(aNode, eval(k[0]));
+        case OP_MOD:
         case OP_LT:
         case OP_LE:
         case OP_GT:
         case OP_GE:
         case OP_EQ:
-        case OP_NE: {
-            Value sa, sb;
-            const Value* a = peek(k[0], sa);
-            const Value* b = peek(k[1], sb);
-            return compare(aNode, *a, *b);
-        }
-        case OP_LAND:
-            return Value::scalar(boolValue(truth(aNode, eval(k[0])) && truth(aNode, eval(k[1]))));
-        case OP_LOR:
-            return Value::scalar(boolValue(truth(aNode, eval(k[0])) || truth(aNode, eval(k[1]))));
+        case OP_NE:
+            return evalBinary(aNode);
+        case OP_NEG:
         case OP_LNOT:
-            return Value::scalar(boolValue(!truth(aNode, eval(k[0]))));
-        case OP_BAND:
-        case OP_BOR:
-        case OP_BXOR: {
-            Value a = eval(k[0]);
-            Value b = eval(k[1]);
-            return bitwise(aNode, a, &b);
-        }
         case OP_BNOT:
-            return bitwise(aNode, eval(k[0]), nullptr);
-        case OP_SHL:
-        case OP_SHRA:
-        case OP_SHRL: {
-            Value a = eval(k[0]);
-            return shift(aNode, a, eval(k[1]));
-        }
-        case OP_COND:
-            return truth(aNode, eval(k[0])) ? eval(k[1]) : eval(k[2]);
-        case OP_COMPLEX: {
-            Value re = eval(k[0]);
-            return makeComplexValue(aNode, re, eval(k[1]));
-        }
         case OP_REAL:
         case OP_IMAG:
-            return part(aNode, eval(k[0]));
-        case OP_CONJ: {
-            Value c = eval(k[0]);
-            try {
-                return Value::complex(c.re(), FXP::DataValue::neg(c.im(), dtype(aNode), aNode->mode));
-            } catch (const FXP::Error& e) {
-                fail(aNode, e.what());
-            }
-        }
-        case OP_CAST: {
-            Value s;
-            const Value* v = peek(k[0], s);
-            return convert(aNode, *v, aNode->type, aNode->mode);
-        }
+        case OP_CONJ:
+        case OP_CAST:
         case OP_RETYPE:
         case OP_REINTERPRET:
         case OP_REINTERPRET_CONTAINER:
         case OP_REINTERPRET_SIGN:
-            return reinterpret(aNode, eval(k[0]));
-        case OP_MATRIX_ELEMENT: {
-            Value s;
-            const Value* m = peek(k[0], s);
-            return element(aNode, *m, integerOf(aNode, eval(k[1])));
-        }
-        case OP_MATRIX_ELEMENT_REF: {
-            Value p = eval(k[0]);
-            return Value::pointer(stepInto(aNode, p, integerOf(aNode, eval(k[1])), true));
-        }
-        case OP_ELEMENT: {
-            Value p = eval(k[0]);
-            Value::Pointer e = stepInto(aNode, p, integerOf(aNode, eval(k[1])), aNode->intoMatrix);
-            return *placeOf(aNode, Value::pointer(e));
-        }
-        case OP_ELEMENT_REF: {
-            Value p = eval(k[0]);
-            return Value::pointer(stepInto(aNode, p, integerOf(aNode, eval(k[1])), aNode->intoMatrix));
-        }
         case OP_MEMBER_REF:
-            return Value::pointer(stepInto(aNode, eval(k[0]), aNode->aux, true));
+            return evalUnary(aNode);
+        case OP_LAND:
+        case OP_LOR:
+        case OP_COND:
+            return evalConditional(aNode);
+        case OP_BAND:
+        case OP_BOR:
+        case OP_BXOR:
+        case OP_SHL:
+        case OP_SHRA:
+        case OP_SHRL:
+        case OP_COMPLEX:
+            return evalPair(aNode);
+        case OP_MATRIX_ELEMENT:
+        case OP_MATRIX_ELEMENT_REF:
+        case OP_ELEMENT:
+        case OP_ELEMENT_REF:
+            return evalElement(aNode);
         }
         fail(aNode, "an operation the interpreter does not know");
+    }
+
+    // The place a read (a DerefExpr) reads, without copying its value.
+    [[gnu::noinline]] const Value* operandPlace(const PNode* aDeref)
+    {
+        const PNode* address = aDeref->kids[0];
+        if (address->op == OP_VAR) {
+            ++in.fNodes;
+            return &readCell(aDeref, address);
+        }
+        Value p = eval(address);
+        return placeOf(aDeref, p, false);
+    }
+
+    [[gnu::noinline]] Value evalAssign(const PNode* aNode)
+    {
+        Value v = eval(aNode->kids[1]);
+        const PNode* address = aNode->kids[0];
+        if (address->op == OP_VAR) {
+            ++in.fNodes;
+            Cell* cell = cellOf(address);
+            cell->value = v;
+            cell->assigned = true;
+        } else {
+            Value p = eval(address);
+            *placeOf(aNode, p, true) = v;
+        }
+        return v;
+    }
+
+    // Arithmetic and comparisons: operands that are reads are not copied.
+    [[gnu::noinline]] Value evalBinary(const PNode* aNode)
+    {
+        const PNode* x = aNode->kids[0];
+        const PNode* y = aNode->kids[1];
+        const Value* a = x->op == OP_DEREF ? (++in.fNodes, operandPlace(x)) : nullptr;
+        Value sa = a ? Value() : eval(x);
+        const Value* b = y->op == OP_DEREF ? (++in.fNodes, operandPlace(y)) : nullptr;
+        Value sb = b ? Value() : eval(y);
+        a = a ? a : &sa;
+        b = b ? b : &sb;
+        switch (aNode->op) {
+        case OP_ADD:
+        case OP_SUB:
+        case OP_MUL:
+        case OP_DIV:
+        case OP_MOD:
+            return arithmetic(aNode, *a, *b);
+        default:
+            return compare(aNode, *a, *b);
+        }
+    }
+
+    [[gnu::noinline]] Value evalUnary(const PNode* aNode)
+    {
+        const PNode* x = aNode->kids[0];
+        const Value* a = aNode->op == OP_CAST && x->op == OP_DEREF ? (++in.fNodes, operandPlace(x)) : nullptr;
+        Value sa = a ? Value() : eval(x);
+        return unary(aNode, a ? *a : sa);
+    }
+
+    [[gnu::noinline]] Value unary(const PNode* aNode, const Value& aA)
+    {
+        switch (aNode->op) {
+        case OP_NEG:
+            return negate(aNode, aA);
+        case OP_LNOT:
+            return Value::scalar(boolValue(!truth(aNode, aA)));
+        case OP_BNOT:
+            return bitwise(aNode, aA, nullptr);
+        case OP_REAL:
+        case OP_IMAG:
+            return part(aNode, aA);
+        case OP_CONJ:
+            return conjugate(aNode, aA);
+        case OP_CAST:
+            return convert(aNode, aA, aNode->type, aNode->mode);
+        case OP_MEMBER_REF:
+            return Value::pointer(stepInto(aNode, aA, aNode->aux, true));
+        default:
+            return reinterpret(aNode, aA);
+        }
+    }
+
+    // && and || (the second operand only when needed), and c ? a : b.
+    [[gnu::noinline]] Value evalConditional(const PNode* aNode)
+    {
+        const auto& k = aNode->kids;
+        bool first = truthOf(k[0]);
+        switch (aNode->op) {
+        case OP_LAND:
+            return Value::scalar(boolValue(first && truthOf(k[1])));
+        case OP_LOR:
+            return Value::scalar(boolValue(first || truthOf(k[1])));
+        default:
+            return eval(first ? k[1] : k[2]);
+        }
+    }
+
+    [[gnu::noinline]] bool truthOf(const PNode* aNode)
+    {
+        Value v = eval(aNode);
+        return truth(aNode, v);
+    }
+
+    [[gnu::noinline]] Value evalPair(const PNode* aNode)
+    {
+        Value a = eval(aNode->kids[0]);
+        Value b = eval(aNode->kids[1]);
+        switch (aNode->op) {
+        case OP_BAND:
+        case OP_BOR:
+        case OP_BXOR:
+            return bitwise(aNode, a, &b);
+        case OP_COMPLEX:
+            return makeComplexValue(aNode, a, b);
+        default:
+            return shift(aNode, a, b);
+        }
+    }
+
+    [[gnu::noinline]] Value evalElement(const PNode* aNode)
+    {
+        const PNode* x = aNode->kids[0];
+        const Value* a = aNode->op == OP_MATRIX_ELEMENT && x->op == OP_DEREF ? (++in.fNodes, operandPlace(x)) : nullptr;
+        Value sa = a ? Value() : eval(x);
+        Value index = eval(aNode->kids[1]);
+        return elementOf(aNode, a ? *a : sa, integerOf(aNode, index));
+    }
+
+    [[gnu::noinline]] Value elementOf(const PNode* aNode, const Value& aBase, int64_t aIndex)
+    {
+        switch (aNode->op) {
+        case OP_MATRIX_ELEMENT:
+            return element(aNode, aBase, aIndex);
+        case OP_MATRIX_ELEMENT_REF:
+            return Value::pointer(stepInto(aNode, aBase, aIndex, true));
+        case OP_ELEMENT:
+            return *placeOf(aNode, Value::pointer(stepInto(aNode, aBase, aIndex, aNode->intoMatrix)), false);
+        default:
+            return Value::pointer(stepInto(aNode, aBase, aIndex, aNode->intoMatrix));
+        }
+    }
+
+    [[gnu::noinline]] Value conjugate(const PNode* aNode, const Value& aC)
+    {
+        try {
+            const FXP::DataType& t = dtype(aNode);
+            FXP::DataValue re = aC.re().type() == t ? aC.re() : aC.re().convert(t, aNode->mode);
+            return Value::complex(re, FXP::DataValue::neg(aC.im(), t, aNode->mode));
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
     }
 
     void runLoop(int aStart, unsigned aPort)
@@ -1117,7 +1417,7 @@ struct Evaluator {
     }
 
     // Enters the body (0) or leaves the loop (1).
-    unsigned forStep(const PStmt& aStmt, int aIndex, unsigned aPort)
+    [[gnu::noinline]] unsigned forStep(const PStmt& aStmt, int aIndex, unsigned aPort)
     {
         Cell& index = frame.cells[static_cast<size_t>(aStmt.indexSlot)];
         Value& last = frame.loopLast[static_cast<size_t>(aIndex)];
@@ -1125,20 +1425,97 @@ struct Evaluator {
             if (aPort == 0) {
                 last = eval(aStmt.expr);
                 index.value = Value::scalar(zeroScalar(*aStmt.indexType));
+                index.assigned = true;
                 return FXP::DataValue::compare(index.value.re(), last.re()) == 1 ? 1 : 0;
             }
             int c = FXP::DataValue::compare(index.value.re(), last.re());
             if (c == 0 || c == 1 || c == FXP::DataValue::UNORDERED) {
                 return 1;
             }
-            index.value = Value::scalar(FXP::DataValue::add(index.value.re(), FXP::DataValue::fromCompact(FXP::DataType::intT(true, 8), 1),
-                                                            *aStmt.indexType, FXP::MathMode::floorWrap()));
+            FXP::DataValue next = FXP::DataValue::add(index.value.re(),
+                                                      FXP::DataValue::fromCompact(FXP::DataType::intT(true, 8), 1),
+                                                      *aStmt.indexType, FXP::MathMode::floorWrap());
+            if (FXP::DataValue::compare(next, index.value.re()) != 1) {
+                throw InterpreterError(
+                    std::string(nameOf(fcn.fcn)) + ": `" + Printer::printStmt(aStmt.stmt, Interpreter::MAX_EXPR_DEPTH) +
+                    "`: the loop index wraps around before it reaches the last value " + last.toString());
+            }
+            index.value = Value::scalar(next);
             return 0;
         } catch (const FXP::Error& e) {
-            throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" + Printer::printStmt(aStmt.stmt) + "`: " + e.what());
+            throw InterpreterError(std::string(nameOf(fcn.fcn)) + ": `" +
+                                   Printer::printStmt(aStmt.stmt, Interpreter::MAX_EXPR_DEPTH) + "`: " + e.what());
         }
     }
 };
+
+namespace {
+
+// What a value is, for errors: "fixpt<s,8,0>", "complex double", "3 elements", "a pointer".
+std::string describe(const Value& aValue)
+{
+    switch (aValue.kind()) {
+    case Value::SCALAR:
+        return aValue.re().type().toString();
+    case Value::COMPLEX:
+        return "complex " + aValue.re().type().toString();
+    case Value::AGGREGATE:
+        return std::to_string(aValue.elements().size()) + " elements";
+    case Value::POINTER:
+        return "a pointer";
+    case Value::VOID:
+        break;
+    }
+    return "no value";
+}
+
+}  // namespace
+
+bool Interpreter::fits(const Type* aType, const Value& aValue)
+{
+    if (aType == nullptr) {
+        return false;
+    }
+    switch (aType->kind()) {
+    case Type::FIXPT_KIND:
+    case Type::DOUBLE_KIND:
+    case Type::SINGLE_KIND:
+    case Type::BOOL_KIND:
+    case Type::ENUM_KIND:
+        return aValue.isScalar() && aValue.re().type() == *cachedDataType(aType);
+    case Type::COMPLEX_KIND:
+        return aValue.isComplex() && aValue.re().type() == *cachedDataType(aType) &&
+               aValue.im().type() == *cachedDataType(aType);
+    case Type::MATRIX_KIND: {
+        const MatrixType* m = MatrixType::cast(aType);
+        if (!aValue.isAggregate() || (!m->isUnknownSize() && aValue.elements().size() != m->numElements())) {
+            return false;
+        }
+        for (const Value& e : aValue.elements()) {
+            if (!fits(m->elementType(), e)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case Type::STRUCT_KIND: {
+        const StructType* s = StructType::cast(aType);
+        if (!aValue.isAggregate() || aValue.elements().size() != s->numMembers()) {
+            return false;
+        }
+        for (unsigned i = 0; i < s->numMembers(); ++i) {
+            if (!fits(s->member(i).type, aValue.elements()[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case Type::POINTER_KIND:
+        return aValue.isPointer();
+    default:
+        return aValue.kind() == Value::VOID;
+    }
+}
 
 Value* Interpreter::place(const Value::Pointer& aPointer)
 {
@@ -1157,40 +1534,80 @@ Value* Interpreter::place(const Value::Pointer& aPointer)
     return v;
 }
 
-Value Interpreter::load(const Value::Pointer& aPointer) { return *place(aPointer); }
+Value* Interpreter::readPlace(const Value::Pointer& aPointer)
+{
+    Value* v = place(aPointer);
+    if (!aPointer.cell->assigned) {
+        throw InterpreterError(std::string("a read of ") + (aPointer.cell->name ? aPointer.cell->name : "a variable") +
+                               " before any assignment to it");
+    }
+    return v;
+}
 
-void Interpreter::store(const Value::Pointer& aPointer, const Value& aValue) { *place(aPointer) = aValue; }
+Value* Interpreter::writePlace(const Value::Pointer& aPointer)
+{
+    Value* v = place(aPointer);
+    aPointer.cell->assigned = true;
+    return v;
+}
 
-std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& aInputs, unsigned aDepth)
+Value Interpreter::load(const Value::Pointer& aPointer) { return *readPlace(aPointer); }
+
+void Interpreter::store(const Value::Pointer& aPointer, const Value& aValue) { *writePlace(aPointer) = aValue; }
+
+std::vector<Value> Interpreter::callHost(const Fcn* aFcn, const std::vector<Value>& aInputs)
+{
+    std::string hostName = nameOf(aFcn);
+    if (const CalleeFcn* callee = CalleeFcn::cast(const_cast<Fcn*>(aFcn))) {
+        if (!callee->hasTflImpl()) {
+            const IntrinsicFcn* intrinsic = IntrinsicFcn::cast(const_cast<Fcn*>(aFcn));
+            std::string what = intrinsic ? "the intrinsic " : "the library function ";
+            int id = intrinsic ? static_cast<int>(intrinsic->intrinsic())
+                               : static_cast<int>(LibraryFcn::cast(const_cast<Fcn*>(aFcn))->intrinsic());
+            throw InterpreterError("a call of " + what + hostName + " (" + std::to_string(id) +
+                                   "), which is not lowered");
+        }
+        const ImplementationRecord* impl = callee->getImplementation();
+        if (impl != nullptr && impl->tflImplFcn != nullptr && impl->tflImplFcn->name() != nullptr) {
+            hostName = impl->tflImplFcn->name();
+        }
+    }
+    auto host = fHost.find(hostName);
+    if (host == fHost.end()) {
+        throw InterpreterError("no host function " + hostName + " for the call of " + nameOf(aFcn));
+    }
+    std::vector<Value> outputs = host->second(*this, aFcn, aInputs);
+    if (outputs.size() != aFcn->numOutputs()) {
+        throw InterpreterError("the host function " + hostName + " gave " + std::to_string(outputs.size()) +
+                               " outputs for the call of " + nameOf(aFcn) + ", which has " +
+                               std::to_string(aFcn->numOutputs()));
+    }
+    for (unsigned j = 0; j < aFcn->numOutputs(); ++j) {
+        if (!fits(aFcn->outputType(j), outputs[j])) {
+            throw InterpreterError("the host function " + hostName + " gave output " + std::to_string(j) + " as " +
+                                   describe(outputs[j]) + " where the call of " + nameOf(aFcn) + " has " +
+                                   aFcn->outputType(j)->name());
+        }
+    }
+    return outputs;
+}
+
+std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& aInputs, unsigned aDepth,
+                                     unsigned aLevels)
 {
     if (aDepth > MAX_CALL_DEPTH) {
         throw InterpreterError(std::string("calls nested deeper than ") + std::to_string(MAX_CALL_DEPTH) + " at " +
                                nameOf(aFcn));
     }
+    if (aLevels > MAX_NESTED_LEVELS) {
+        throw InterpreterError(std::string("calls and expressions nested deeper than ") +
+                               std::to_string(MAX_NESTED_LEVELS) + " operand levels at " + nameOf(aFcn));
+    }
     if (aFcn->isDestroyed()) {
         throw InterpreterError(std::string("a call of the destroyed function ") + nameOf(aFcn));
     }
     if (aFcn->cfg() == nullptr) {
-        std::string hostName = nameOf(aFcn);
-        if (const CalleeFcn* callee = CalleeFcn::cast(const_cast<Fcn*>(aFcn))) {
-            if (!callee->hasTflImpl()) {
-                const IntrinsicFcn* intrinsic = IntrinsicFcn::cast(const_cast<Fcn*>(aFcn));
-                std::string what = intrinsic ? "the intrinsic " : "the library function ";
-                int id = intrinsic ? static_cast<int>(intrinsic->intrinsic())
-                                   : static_cast<int>(LibraryFcn::cast(const_cast<Fcn*>(aFcn))->intrinsic());
-                throw InterpreterError("a call of " + what + hostName + " (" + std::to_string(id) +
-                                       "), which is not lowered");
-            }
-            const ImplementationRecord* impl = callee->getImplementation();
-            if (impl != nullptr && impl->tflImplFcn != nullptr && impl->tflImplFcn->name() != nullptr) {
-                hostName = impl->tflImplFcn->name();
-            }
-        }
-        auto host = fHost.find(hostName);
-        if (host == fHost.end()) {
-            throw InterpreterError("no host function " + hostName + " for the call of " + nameOf(aFcn));
-        }
-        return host->second(*this, aFcn, aInputs);
+        return callHost(aFcn, aInputs);
     }
     const Prepared* p = prepare(aFcn);
     if (aInputs.size() != p->inputSlots.size()) {
@@ -1202,18 +1619,26 @@ std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& 
     for (size_t i = 0; i < p->slotTypes.size(); ++i) {
         frame.cells[i].value = zero(p->slotTypes[i]);
         frame.cells[i].name = p->slotNames[i];
+        frame.cells[i].assigned = false;
     }
     for (size_t i = 0; i < aInputs.size(); ++i) {
-        frame.cells[static_cast<size_t>(p->inputSlots[i])].value = aInputs[i];
+        Cell& cell = frame.cells[static_cast<size_t>(p->inputSlots[i])];
+        cell.value = aInputs[i];
+        cell.assigned = true;
     }
     if (p->hasLoops) {
         frame.loopLast.resize(p->stmts.size());
     }
-    Evaluator evaluator{*this, *p, frame, aDepth};
+    Evaluator evaluator{*this, *p, frame, aDepth, aLevels};
     evaluator.runLoop(p->start, p->startPort);
     std::vector<Value> outputs;
     for (int slot : p->outputSlots) {
-        outputs.push_back(frame.cells[static_cast<size_t>(slot)].value);
+        const Cell& cell = frame.cells[static_cast<size_t>(slot)];
+        if (!cell.assigned) {
+            throw InterpreterError(std::string(nameOf(aFcn)) + " returns without assigning its output " +
+                                   (cell.name ? cell.name : "?"));
+        }
+        outputs.push_back(cell.value);
     }
     return outputs;
 }
@@ -1224,7 +1649,20 @@ std::vector<Value> Interpreter::run(const Fcn* aFcn, const std::vector<Value>& a
         throw InterpreterError(std::string("run of ") + nameOf(aFcn) + ", which has no graph");
     }
     fSteps = 0;
-    return call(aFcn, aInputs, 0);
+    const Prepared* p = prepare(aFcn);
+    if (aInputs.size() != p->inputTypes.size()) {
+        throw InterpreterError(std::string("run of ") + nameOf(aFcn) + " with " + std::to_string(aInputs.size()) +
+                               " inputs where it takes " + std::to_string(p->inputTypes.size()));
+    }
+    for (size_t i = 0; i < aInputs.size(); ++i) {
+        if (!fits(p->inputTypes[i], aInputs[i])) {
+            const Var* input = aFcn->inputVar(static_cast<unsigned>(i));
+            throw InterpreterError(std::string("run of ") + nameOf(aFcn) + ": input " + std::to_string(i) + " (" +
+                                   (input->name() ? input->name() : "?") + ") is " + describe(aInputs[i]) + " where " +
+                                   p->inputTypes[i]->name() + " is expected");
+        }
+    }
+    return call(aFcn, aInputs, 0, 0);
 }
 
 void Interpreter::resetCounters()
@@ -1235,6 +1673,10 @@ void Interpreter::resetCounters()
 
 void Interpreter::setGlobal(const Var* aVar, const Value& aValue)
 {
+    if (!fits(aVar->type(), aValue)) {
+        throw InterpreterError(std::string("the global ") + (aVar->name() ? aVar->name() : "?") + " set to " +
+                               describe(aValue) + " where " + aVar->type()->name() + " is expected");
+    }
     std::unique_ptr<Cell>& cell = fGlobals[aVar];
     if (!cell) {
         cell.reset(new Cell());

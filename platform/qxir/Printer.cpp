@@ -1,6 +1,7 @@
 // The printer: structured statements and expressions as C-like text.
 #include "qxir/Printer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,11 +130,41 @@ std::string typeWithModes(const Expr* aExpr)
 
 std::string exprText(const Expr* aExpr, bool aTop);
 
+// Operand levels printExpr(aExpr, aMaxDepth) still prints; unlimited otherwise.
+thread_local unsigned tLevelsLeft = ~0u;
+
+// One operand level deeper while printing; false when the levels are used up.
+class Descent {
+public:
+    Descent() : fEntered(tLevelsLeft > 0)
+    {
+        if (fEntered && tLevelsLeft != ~0u) {
+            --tLevelsLeft;
+        }
+    }
+    ~Descent()
+    {
+        if (fEntered && tLevelsLeft != ~0u) {
+            ++tLevelsLeft;
+        }
+    }
+    Descent(const Descent&) = delete;
+    Descent& operator=(const Descent&) = delete;
+    bool entered() const { return fEntered; }
+
+private:
+    bool fEntered;
+};
+
 // The place an address names: "v", "m[i]", "p[i]", "s.member", else "*(address)".
 std::string lvalueText(const Expr* aAddress)
 {
     if (aAddress == nullptr) {
         return "<missing>";
+    }
+    Descent level;
+    if (!level.entered()) {
+        return "...";
     }
     switch (aAddress->op()) {
     case OP_VAR:
@@ -176,6 +207,10 @@ std::string exprText(const Expr* aExpr, bool aTop)
 {
     if (aExpr == nullptr) {
         return "<missing>";
+    }
+    Descent level;
+    if (!level.entered()) {
+        return "...";
     }
     auto operand = [aExpr](unsigned aIndex) { return exprText(aExpr->operand(aIndex), false); };
     auto typeName = [aExpr]() { return std::string(aExpr->type() ? aExpr->type()->name() : "<no type>"); };
@@ -379,6 +414,33 @@ void printItems(std::string& aOut, Stmt* aStart, const Edge* aStop, int aDepth)
 }  // namespace
 
 std::string Printer::printExpr(const Expr* aExpr) { return exprText(aExpr, true); }
+
+namespace {
+
+// aText() with the operand levels limited to aMaxDepth below the top expression.
+template <class F>
+std::string withLevels(unsigned aMaxDepth, F aText)
+{
+    struct Restore {
+        unsigned levels;
+        ~Restore() { tLevelsLeft = levels; }
+    } outer{tLevelsLeft};
+    // The expression itself is one level; a nested call keeps the tighter limit.
+    tLevelsLeft = std::min(outer.levels, aMaxDepth == ~0u ? aMaxDepth : aMaxDepth + 1);
+    return aText();
+}
+
+}  // namespace
+
+std::string Printer::printExpr(const Expr* aExpr, unsigned aMaxDepth)
+{
+    return withLevels(aMaxDepth, [aExpr]() { return exprText(aExpr, true); });
+}
+
+std::string Printer::printStmt(const Stmt* aStmt, unsigned aMaxDepth)
+{
+    return withLevels(aMaxDepth, [aStmt]() { return printStmt(aStmt); });
+}
 
 std::string Printer::printStmt(const Stmt* aStmt)
 {

@@ -23,6 +23,10 @@ public:
     static std::string print(const Region* aRegion);
     static std::string printStmt(const Stmt* aStmt);
     static std::string printExpr(const Expr* aExpr);
+    // The expression, or the statement's, with every operand more than aMaxDepth levels below
+    // the top shown as "...", so that printing an expression of any depth takes bounded stack.
+    static std::string printExpr(const Expr* aExpr, unsigned aMaxDepth);
+    static std::string printStmt(const Stmt* aStmt, unsigned aMaxDepth);
 };
 
 }  // namespace CG

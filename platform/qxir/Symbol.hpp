@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "qxir/Obj.hpp"
@@ -27,6 +29,8 @@ public:
     CG_Ctx* ctx() const { return fCtx; }
     bool isExportedComplete() const { return fExportedComplete; }
     void setIsExportedComplete(bool aOn) { fExportedComplete = aOn; }
+    // Gives the symbol another name (interned in the symbol's context).
+    void rename(const char* aName);
 
 protected:
     Symbol(CG_Ctx* aCtx, SymbolKind aKind, const char* aName) : fCtx(aCtx), fSymbolKind(aKind), fName(aName) {}
@@ -168,6 +172,14 @@ Const* cg_const(Symbol* aSymbol);
 bool cg_const_is_function(const Const* aConst);
 
 // A named container of symbols under a parent scope. Symbols are kept in insertion order.
+//
+// Names are unique in a scope: a symbol added to a scope that already holds a symbol of its name
+// takes the first free name of the form "<name>_<n>", counting n from 1 (a second "sqrt" becomes
+// "sqrt_1", a third "sqrt_2"). This holds for functions (utility functions meeting in the module
+// scope), variables (a temporary named like a parameter of its function) and named constants.
+// Declarations that stand for something outside the IR keep their names, which several of them
+// may share: callees without a body (named by the identity they stand for) and the functions of
+// the context's extern scope (named by the C function they call).
 class Scope : public CtxObject {
 public:
     CG_Ctx* ctx() const { return fCtx; }
@@ -180,20 +192,30 @@ public:
     unsigned numSymbols() const { return static_cast<unsigned>(fSymbols.size()); }
     Symbol* symbol(unsigned aIndex) const { return aIndex < fSymbols.size() ? fSymbols[aIndex] : nullptr; }
     const std::vector<Symbol*>& symbols() const { return fSymbols; }
-    // Adds a symbol at the end; a symbol is in at most one scope (it leaves its old one).
+    // Adds a symbol at the end, under a free name unless it keeps its own (see above); a symbol
+    // is in at most one scope (it leaves its old one).
     void addSymbol(Symbol* aSymbol);
     // Removes a symbol; it stays allocated.
     void removeSymbol(Symbol* aSymbol);
     // The first symbol of that name and kind (CG_OBJ_ANY: any kind), or null.
     Symbol* findByName(const char* aName, int aObjId = CG_OBJ_ANY) const;
+    // The number of symbols of the scope named aName.
+    unsigned numNamed(const char* aName) const;
+    // aName when no symbol of the scope holds it, else the first free "aName_<n>" (interned).
+    const char* freeName(const char* aName) const;
+    // The symbol keeps its name in this scope even when another symbol holds it.
+    bool keepsItsName(const Symbol* aSymbol) const;
 
     unsigned numChildren() const { return static_cast<unsigned>(fChildren.size()); }
     Scope* child(unsigned aIndex) const { return aIndex < fChildren.size() ? fChildren[aIndex] : nullptr; }
     Scope* firstChild() const { return fChildren.empty() ? nullptr : fChildren.front(); }
     Scope* nextSibling() const;
+    // Destroyed by cg_scope_destroy: empty and out of its parent; still allocated.
+    bool isDestroyed() const { return fDestroyed; }
 
 private:
     friend class ::CG_Ctx;
+    friend void cg_scope_destroy(Scope* aScope);
     Scope(CG_Ctx* aCtx, Scope* aParent, const char* aName, MemPool* aPool, Fcn* aOwner);
 
     CG_Ctx* fCtx;
@@ -203,7 +225,20 @@ private:
     Fcn* fOwner;
     std::vector<Symbol*> fSymbols;
     std::vector<Scope*> fChildren;
+    bool fDestroyed = false;
+    // Symbols of the scope per name, kept once the scope has grown past a few symbols (names
+    // are interned and outlive the scope).
+    std::unordered_map<std::string_view, unsigned> fNameCounts;
+    bool fNamesCounted = false;
 };
+
+// A new scope named aName (interned) under aParent, in aPool (the parent's context pool when
+// null); null without a parent.
+Scope* cg_scope_create(Scope* aParent, const char* aName, MemPool* aPool);
+// Destroys the functions of the scope and of every scope nested in it (cg_fcn_destroy), takes
+// every symbol out, and detaches the scope from its parent. Everything stays allocated until
+// the context dies.
+void cg_scope_destroy(Scope* aScope);
 
 Symbol* cg_scope_find_by_name(Scope* aScope, const char* aName, int aObjId);
 

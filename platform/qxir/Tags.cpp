@@ -1,7 +1,9 @@
 // Tag derivation.
 #include "qxir/Tags.hpp"
 
+#include "qxir/Cfg.hpp"
 #include "qxir/Expr.hpp"
+#include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/Stmt.hpp"
 
@@ -21,7 +23,37 @@ void tagTree(Expr* aExpr, const Node* aFrom)
         tagTree(aExpr->operand(i), aFrom);
     }
 }
+void clearTree(Expr* aExpr)
+{
+    if (aExpr == nullptr) {
+        return;
+    }
+    aExpr->setTag(0);
+    aExpr->setSourceLoc(SourceLoc());
+    for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+        clearTree(aExpr->operand(i));
+    }
+}
 }  // namespace
+
+void cleanTagsInFcn(Fcn* aFcn)
+{
+    if (aFcn == nullptr || aFcn->cfg() == nullptr) {
+        return;
+    }
+    for (Stmt* s : aFcn->cfg()->allStatements()) {
+        s->setTag(0);
+        s->setSourceLoc(SourceLoc());
+        clearTree(s->expression());
+    }
+}
+
+DisableTagHandlerSourceLocationPutTag::DisableTagHandlerSourceLocationPutTag(::CG_Ctx* aCtx) : fPropagator(aCtx, nullptr)
+{
+    fPropagator.disable();
+}
+
+DisableTagHandlerSourceLocationPutTag::~DisableTagHandlerSourceLocationPutTag() = default;
 
 int deriveTag(const Node* aFrom) { return aFrom ? aFrom->tag() : 0; }
 

@@ -11,14 +11,32 @@ namespace {
 
 bool isNumericOrComplex(const Type* aType) { return NumericType::isa(aType) || ComplexType::isa(aType); }
 
-bool isIntegerLike(const Type* aType)
+bool isBitsType(const Type* aType)
 {
-    const FixptType* f = FixptType::cast(aType);
-    return (f != nullptr && !f->isScaledDouble() && f->fixedExponent() == 0 && f->getDtprop().isUnitSlopeAdjustmentFactorZeroBias()) ||
-           BoolType::isa(aType) || EnumType::isa(aType);
+    return (FixptType::isa(aType) && !FixptType::cast(aType)->isScaledDouble()) || BoolType::isa(aType);
 }
 
-bool isBitsType(const Type* aType) { return (FixptType::isa(aType) && !FixptType::cast(aType)->isScaledDouble()) || BoolType::isa(aType); }
+// A type whose values (the parts of complex ones) are stored integers.
+bool hasStoredIntegers(const Type* aType)
+{
+    const ComplexType* c = ComplexType::cast(aType);
+    const Type* scalar = c ? c->baseType() : aType;
+    return isBitsType(scalar) || EnumType::isa(scalar);
+}
+
+// A complex operand gives a complex result.
+bool complexFits(const Expr* aExpr)
+{
+    if (ComplexType::isa(aExpr->type())) {
+        return true;
+    }
+    for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+        if (ComplexType::isa(aExpr->operand(i)->type())) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool looselyEqual(const Type* aA, const Type* aB)
 {
@@ -53,6 +71,14 @@ Type* elementBehind(const PointerType* aPointer)
 
 CoreDomainTypeChecker::CoreDomainTypeChecker(CG_Ctx* aCtx, TypeFactory* /*aTypeFactory*/) : fCtx(aCtx) {}
 
+bool CoreDomainTypeChecker::isIntegerLike(const Type* aType)
+{
+    const FixptType* f = FixptType::cast(aType);
+    return (f != nullptr && !f->isScaledDouble() && f->fixedExponent() == 0 &&
+            f->getDtprop().isUnitSlopeAdjustmentFactorZeroBias()) ||
+           BoolType::isa(aType) || EnumType::isa(aType);
+}
+
 bool CoreDomainTypeChecker::argumentFits(const Type* aFormal, const Type* aActual)
 {
     if (aFormal == nullptr || aActual == nullptr) {
@@ -70,6 +96,28 @@ bool CoreDomainTypeChecker::argumentFits(const Type* aFormal, const Type* aActua
     const PointerType* ap = PointerType::cast(aActual);
     if (fp != nullptr && ap != nullptr) {
         return argumentFits(fp->pointee(), ap->pointee());
+    }
+    return false;
+}
+
+bool CoreDomainTypeChecker::elementsFit(const Type* aFormal, const Type* aActual)
+{
+    const StaticMatrixType* m = StaticMatrixType::cast(aActual);
+    return m != nullptr && !m->isUnknownSize() && !MatrixType::isa(aFormal) && !PointerType::isa(aFormal) &&
+           argumentFits(aFormal, m->elementType());
+}
+
+bool CoreDomainTypeChecker::isElementwiseApplication(const AbstractCallExpr* aCall)
+{
+    const Fcn* callee = aCall->calleeFcn();
+    if (aCall->op() != OP_CALL || callee == nullptr || callee->numOutputs() != 1) {
+        return false;
+    }
+    for (unsigned i = 0; i < callee->numInputs() && i < aCall->numInputs(); ++i) {
+        if (!argumentFits(callee->inputType(i), aCall->input(i)->type()) &&
+            elementsFit(callee->inputType(i), aCall->input(i)->type())) {
+            return true;
+        }
     }
     return false;
 }
@@ -112,14 +160,15 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
     case OP_SUB:
     case OP_MUL:
     case OP_DIV:
-        ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) && isNumericOrComplex(t) &&
-             !BoolType::isa(t);
+        ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) &&
+             isNumericOrComplex(t) && !BoolType::isa(t) && complexFits(aExpr);
         break;
     case OP_MOD:
         ok = count(2) && NumericType::isa(operandType(0)) && NumericType::isa(operandType(1)) && NumericType::isa(t);
         break;
     case OP_NEG:
-        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) && !BoolType::isa(t);
+        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) && !BoolType::isa(t) &&
+             complexFits(aExpr);
         break;
     case OP_LT:
     case OP_LE:
@@ -134,6 +183,10 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
             return isNumericOrComplex(aType) || EnumType::isa(aType) || PointerType::isa(aType);
         };
         ok = count(2) && comparable(operandType(0)) && comparable(operandType(1)) && BoolType::isa(t);
+        // Pointers compare with pointers to the same type only.
+        if (ok && (PointerType::isa(operandType(0)) || PointerType::isa(operandType(1)))) {
+            ok = argumentFits(operandType(0), operandType(1)) || argumentFits(operandType(1), operandType(0));
+        }
         break;
     }
     case OP_LAND:
@@ -171,18 +224,21 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
         ok = count(1) && ComplexType::isa(operandType(0)) && ComplexType::isa(t);
         break;
     case OP_RETYPE:
-        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t);
+        ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) &&
+             hasStoredIntegers(operandType(0)) && hasStoredIntegers(t) &&
+             ComplexType::isa(operandType(0)) == ComplexType::isa(t);
         break;
     case OP_REINTERPRET:
     case OP_REINTERPRET_SIGN: {
         const FixptType* from = FixptType::cast(operandType(0));
         const FixptType* to = FixptType::cast(t);
-        ok = count(1) && from != nullptr && to != nullptr && from->wordLength() == to->wordLength() &&
+        ok = count(1) && isBitsType(from) && isBitsType(to) && from->wordLength() == to->wordLength() &&
              (aExpr->op() == OP_REINTERPRET || from->isSigned() != to->isSigned());
         break;
     }
     case OP_REINTERPRET_CONTAINER:
-        ok = count(1) && FixptType::isa(operandType(0)) && FixptType::isa(t);
+        ok = count(1) && FixptType::isa(operandType(0)) && isBitsType(operandType(0)) && FixptType::isa(t) &&
+             isBitsType(t);
         break;
     case OP_CAST: {
         auto castable = [](const Type* aType) {
@@ -238,13 +294,30 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
             return std::string("a call of ") + callee->name() + " with " + std::to_string(call->numInputs()) +
                    " inputs where it takes " + std::to_string(callee->numInputs());
         }
-        for (unsigned i = 0; i < callee->numInputs() && i < call->numInputs(); ++i) {
-            if (!argumentFits(callee->inputType(i), call->input(i)->type())) {
-                return std::string("input ") + std::to_string(i) + " of a call of " + callee->name() + " has type " +
-                       typeText(call->input(i)->type()) + " where " + typeText(callee->inputType(i)) + " is expected";
-            }
+        bool elementwise = isElementwiseApplication(call);
+        const StaticMatrixType* size = elementwise ? StaticMatrixType::cast(t) : nullptr;
+        if (elementwise && (size == nullptr || !elementsFit(callee->outputType(0), t))) {
+            return std::string("an element-wise call of ") + callee->name() + " whose result " + typeText(t) +
+                   " is not a matrix of " + typeText(callee->outputType(0));
         }
-        if (aExpr->op() == OP_CALL) {
+        for (unsigned i = 0; i < callee->numInputs() && i < call->numInputs(); ++i) {
+            const Type* actual = call->input(i)->type();
+            if (argumentFits(callee->inputType(i), actual)) {
+                continue;
+            }
+            if (elementwise && elementsFit(callee->inputType(i), actual)) {
+                if (StaticMatrixType::cast(actual)->dimensions() != size->dimensions()) {
+                    return std::string("input ") + std::to_string(i) + " of an element-wise call of " + callee->name() +
+                           " has type " + typeText(actual) + " where the result is " + typeText(t);
+                }
+                continue;
+            }
+            return std::string("input ") + std::to_string(i) + " of a call of " + callee->name() + " has type " +
+                   typeText(actual) + " where " + typeText(callee->inputType(i)) + " is expected";
+        }
+        if (elementwise) {
+            ok = true;
+        } else if (aExpr->op() == OP_CALL) {
             ok = callee->numOutputs() == 0 ? VoidType::isa(t) : argumentFits(t, callee->outputType(0));
         } else {
             ok = VoidType::isa(t) && call->numOutputs() == callee->numOutputs();

@@ -7,6 +7,7 @@ class CG_Ctx;
 
 namespace CG {
 
+class AbstractCallExpr;
 class Expr;
 class Type;
 class TypeFactory;
@@ -28,6 +29,16 @@ public:
     // scope and name differences), or a matrix (of any size) where a matrix of unknown size with
     // the same element type is expected, also behind pointers.
     static bool argumentFits(const Type* aFormal, const Type* aActual);
+    // The actual is a matrix of known size whose elements fit a formal that takes one element:
+    // an element-wise argument.
+    static bool elementsFit(const Type* aFormal, const Type* aActual);
+    // A call of one output that applies its callee element by element: some input is an
+    // element-wise argument. Every such input and the call's result are matrices of one size,
+    // the result's elements of the callee's output type; the other inputs fit as they are.
+    static bool isElementwiseApplication(const AbstractCallExpr* aCall);
+    // An integer (fixed point of exponent 0, slope 1 and bias 0), a boolean or an enumeration:
+    // what indexes, shift amounts and loop bounds must be.
+    static bool isIntegerLike(const Type* aType);
 
     CG_Ctx* ctx() const { return fCtx; }
 

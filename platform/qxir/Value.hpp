@@ -69,6 +69,10 @@ private:
 struct Cell {
     Value value;
     const char* name = nullptr;
+    // The cell holds a value: the interpreter starts the locals and outputs of a call
+    // unassigned until something (a part counts) is stored in them, and a read before that is
+    // an error.
+    bool assigned = true;
 };
 
 }  // namespace CG

@@ -1,11 +1,14 @@
 // The verifier.
 #include "qxir/Verifier.hpp"
 
+#include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "qxir/Cfg.hpp"
 #include "qxir/Expr.hpp"
 #include "qxir/Fcn.hpp"
+#include "qxir/Interpreter.hpp"
 #include "qxir/Printer.hpp"
 #include "qxir/Stmt.hpp"
 #include "qxir/Structure.hpp"
@@ -16,16 +19,42 @@ namespace CG {
 
 namespace {
 
-std::string nodeText(const Node* aNode)
+// Expressions are shown to the interpreter's depth limit, so that the text of any node takes
+// bounded stack.
+std::string nodeText(const Node* aNode, unsigned aLevels = Interpreter::MAX_EXPR_DEPTH)
 {
     if (aNode == nullptr) {
         return "the graph";
     }
     if (aNode->isStmt()) {
-        return "statement `" + Printer::printStmt(static_cast<const Stmt*>(aNode)) + "`";
+        return "statement `" + Printer::printStmt(static_cast<const Stmt*>(aNode), aLevels) + "`";
     }
     const Expr* e = static_cast<const Expr*>(aNode);
-    return std::string("expression `") + Printer::printExpr(e) + "` (" + opName(e->op()) + ")";
+    return std::string("expression `") + Printer::printExpr(e, aLevels) + "` (" + opName(e->op()) + ")";
+}
+
+// Two symbols of one name in a scope, unless each keeps its name there by design (callees,
+// extern declarations).
+void checkNames(const Scope* aScope, const char* aOwner, std::vector<VerifierIssue>& aIssues)
+{
+    std::unordered_set<std::string> reported;
+    for (const Symbol* s : aScope->symbols()) {
+        if (s->name() == nullptr || aScope->numNamed(s->name()) < 2 || reported.count(s->name()) != 0) {
+            continue;
+        }
+        bool shared = true;
+        for (const Symbol* t : aScope->symbols()) {
+            if (t->name() != nullptr && std::strcmp(t->name(), s->name()) == 0) {
+                shared = shared && aScope->keepsItsName(t);
+            }
+        }
+        if (!shared) {
+            reported.insert(s->name());
+            aIssues.push_back(VerifierIssue{nullptr, std::string(aOwner ? aOwner : "<unnamed>") + ": " +
+                                                         std::to_string(aScope->numNamed(s->name())) +
+                                                         " symbols named " + s->name()});
+        }
+    }
 }
 
 class FcnVerifier {
@@ -37,6 +66,9 @@ public:
 
     void run()
     {
+        if (fFcn->localScope() != nullptr) {
+            checkNames(fFcn->localScope(), fFcn->name(), fIssues);
+        }
         if (fCfg == nullptr) {
             return;
         }
@@ -76,10 +108,10 @@ public:
     }
 
 private:
-    void issue(const Node* aNode, const std::string& aFault)
+    void issue(const Node* aNode, const std::string& aFault, unsigned aLevels = Interpreter::MAX_EXPR_DEPTH)
     {
         fIssues.push_back(VerifierIssue{aNode, std::string(fFcn->name() ? fFcn->name() : "<unnamed>") + ": " +
-                                                   nodeText(aNode) + ": " + aFault});
+                                                   nodeText(aNode, aLevels) + ": " + aFault});
     }
 
     void checkEdges(const Stmt* aStmt)
@@ -148,8 +180,10 @@ private:
             checkVar(aStmt, f->indexVar());
             if (e == nullptr) {
                 issue(aStmt, "a for loop without last value");
-            } else if (f->indexVar() != nullptr && !FixptType::isa(f->indexVar()->type())) {
+            } else if (f->indexVar() != nullptr && !CoreDomainTypeChecker::isIntegerLike(f->indexVar()->type())) {
                 issue(aStmt, "a loop index that is not an integer");
+            } else if (!CoreDomainTypeChecker::isIntegerLike(e->type())) {
+                issue(aStmt, "a loop's last value that is not an integer");
             }
             break;
         }
@@ -160,12 +194,21 @@ private:
             if (e->parent() != aStmt) {
                 issue(aStmt, "its expression does not name it as parent");
             }
-            checkExpr(e);
+            checkExpr(e, 1, aStmt);
         }
     }
 
-    void checkExpr(const Expr* aExpr)
+    // aDepth: the operand level of aExpr in its statement's tree, 1 at the top. What lies
+    // deeper than the interpreter's limit is not checked.
+    void checkExpr(const Expr* aExpr, unsigned aDepth, const Stmt* aRoot)
     {
+        if (aDepth > Interpreter::MAX_EXPR_DEPTH) {
+            if (fTooDeep.insert(aRoot).second) {
+                issue(aRoot,
+                      "an expression nested deeper than " + std::to_string(Interpreter::MAX_EXPR_DEPTH) + " levels", 3);
+            }
+            return;
+        }
         if (!fSeen.insert(aExpr).second) {
             issue(aExpr, "an expression node that appears twice");
             return;
@@ -197,7 +240,7 @@ private:
             if (child->parent() != aExpr) {
                 issue(child, "does not name its parent");
             }
-            checkExpr(child);
+            checkExpr(child, aDepth + 1, aRoot);
         }
     }
 
@@ -206,6 +249,7 @@ private:
     std::vector<VerifierIssue>& fIssues;
     CoreDomainTypeChecker fChecker;
     std::unordered_set<const Expr*> fSeen;
+    std::unordered_set<const Stmt*> fTooDeep;
 };
 
 }  // namespace
@@ -225,6 +269,7 @@ std::vector<VerifierIssue> Verifier::verify(const Scope* aScope)
     if (aScope == nullptr) {
         return issues;
     }
+    checkNames(aScope, aScope->name(), issues);
     for (Symbol* s : aScope->symbols()) {
         if (const Fcn* f = Fcn::cast(s)) {
             FcnVerifier(f, issues).run();

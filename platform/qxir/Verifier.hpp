@@ -1,6 +1,9 @@
 // Checks functions and scopes: edges consistent, every reachable statement part of the graph,
 // the graph structured, operand and result types fitting each node kind, every variable in
-// scope, no removed or marked node reachable, no call of a destroyed function.
+// scope, no removed or marked node reachable, no call of a destroyed function, no two symbols
+// of one name in a scope (the scope's own symbols, or a function's locals and parameters)
+// unless each keeps its name by design (see Scope), no expression deeper than the
+// interpreter's limit (Interpreter::MAX_EXPR_DEPTH; what lies below it is not checked).
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include "qxir/NodeCloner.hpp"
 #include "qxir/NodeFactory.hpp"
 #include "qxir/Region.hpp"
+#include "support/ScopeTools.hpp"
 
 namespace CG {
 
@@ -40,7 +41,12 @@ bool FcnInline::do_inline_with_no_sanity_checking()
         return false;
     }
     Fcn* callee = fCall->calleeFcn();
-    if (callee == nullptr || callee->cfg() == nullptr || callee == fCaller) {
+    if (callee == nullptr || callee->cfg() == nullptr || callee == fCaller || callee->isDestroyed()) {
+        return false;
+    }
+    // Every input needs its actual value; a multi-output call needs an address for every output.
+    if (fCall->numInputs() != callee->numInputs() ||
+        (MultiOutputCallExpr::isa(fCall) && fCall->numOutputs() != callee->numOutputs())) {
         return false;
     }
     Cfg* cfg = fCaller->cfg();
@@ -64,17 +70,20 @@ bool FcnInline::do_inline_with_no_sanity_checking()
 
     NodeCloner cloner(cfg);
     Scope* locals = fCaller->localScope();
-    for (Symbol* s : callee->localScope()->symbols()) {
-        if (Var* v = Var::cast(s)) {
-            Var* copy = ctx->newVar(freshName(ctx, locals, v->name()), v->type(), Var::LOCAL, 0, fCaller);
-            locals->addSymbol(copy);
-            cloner.mapVar(v, copy);
+    // The callee's own variables, those of scopes nested in its local scope included.
+    for (Scope* scope : scopesInTree(callee->localScope())) {
+        for (Symbol* s : scope->symbols()) {
+            if (Var* v = Var::cast(s)) {
+                Var* copy = ctx->newVar(freshName(ctx, locals, v->name()), v->type(), Var::LOCAL, 0, fCaller);
+                locals->addSymbol(copy);
+                cloner.mapVar(v, copy);
+            }
         }
     }
     NodeFactory nodes(cfg);
     const MathModes& modes = fCall->mathModes();
     Region* region = nodes.basicBlockRegion();
-    for (unsigned i = 0; i < callee->numInputs() && i < fCall->numInputs(); ++i) {
+    for (unsigned i = 0; i < callee->numInputs(); ++i) {
         Var* param = cloner.mappedVar(callee->inputVar(i));
         region->append(nodes.exprStmt(nodes.assignExpr(nodes.varExpr(param, modes), fCall->input(i), modes)));
     }
@@ -87,7 +96,7 @@ bool FcnInline::do_inline_with_no_sanity_checking()
         return nodes.derefExpr(nodes.varExpr(cloner.mappedVar(callee->outputVar(aIndex)), modes), modes);
     };
     if (MultiOutputCallExpr::isa(fCall)) {
-        for (unsigned j = 0; j < fCall->numOutputs() && j < callee->numOutputs(); ++j) {
+        for (unsigned j = 0; j < callee->numOutputs(); ++j) {
             region->append(nodes.exprStmt(nodes.assignExpr(fCall->output(j), outputValue(j), modes)));
         }
     } else if (assigned && callee->numOutputs() > 0) {

@@ -252,6 +252,35 @@ TEST_F(SqrtTest, WithoutAnOperationTypeTheSquaresAreStillExact)
     }
 }
 
+// A square root called with a matrix where it takes an element becomes an element-wise call of
+// the scalar utility function, a scalar kernel when the callee asks for inline code.
+TEST_F(SqrtTest, AnElementWiseCallCallsTheScalarUtilityFunction)
+{
+    Type* m = t().staticMatrixType(dbl(), {2, 3});
+    CG::Fcn* first = nullptr;
+    for (bool inlined : {true, false}) {
+        SCOPED_TRACE(inlined ? "inline requested" : "no inline code");
+        CG::Fcn* f = makeFcn(inlined ? "fi" : "fn", {m}, {m});
+        auto fb = facade(f);
+        CG::AbstractCallExpr* scalar =
+            fb->getIntrinsicFcnCall(CG::INTRINSIC_SQRT, dbl(), dbl(), fb->numericConstE(dbl(), 0), nullptr);
+        CG::CalleeFcn::cast(scalar->calleeFcn())->attributes().generateInlinedCode = inlined;
+        fb->insertRegionAtEnd(
+            fb->basicBlockR(fb->assignS(f->outputVar(0), fb->callE(scalar->calleeFcn(), {fb->derefE(f->inputVar(0))}, m))));
+        lower();
+        ASSERT_EQ(verifyAll(), "");
+        CG::Fcn* util = CG::Fcn::cast(onlyCall(f)->calleeFcn());
+        ASSERT_NE(util, nullptr);
+        EXPECT_STREQ(util->name(), "rt_sqrtd_snf");
+        EXPECT_TRUE(util->isScalarKernel());
+        // The second call finds the function of the first.
+        EXPECT_TRUE(first == nullptr || first == util);
+        first = util;
+        CG::Interpreter run(ctx.get());
+        EXPECT_EQ(run.run(f, {run.makeMatrix(m, {0, 1, 4, 9, 2.25, 16})})[0].toString(), "[0, 1, 2, 3, 1.5, 4]");
+    }
+}
+
 // Real, real-to-complex and complex roots of double and single.
 class SqrtFloatTest : public SqrtTest {
 protected:

@@ -511,10 +511,10 @@ TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesI
     driver()->run();
     EXPECT_EQ(CG::Printer::print(f),
               "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4>[3] y)\n{\n    fixpt<s,16,-4> a;\n    fixpt<s,16,-4> b;\n    fixpt<s,16,-4> c;\n"
-              "    fixpt<s,16,-4> y;\n    fixpt<s,16,-4> y1;\n    fixpt<s,16,-4> y2;\n\n"
-              "    y = u + fixpt<s,16,-4>(0.0);\n    y1 = u + fixpt<s,16,-4>(1.0);\n"
+              "    fixpt<s,16,-4> y_1;\n    fixpt<s,16,-4> y1;\n    fixpt<s,16,-4> y2;\n\n"
+              "    y_1 = u + fixpt<s,16,-4>(0.0);\n    y1 = u + fixpt<s,16,-4>(1.0);\n"
               "    y2 = u + fixpt<s,16,-4>(2.0);\n"
-              "    y[0] = y;\n    y[1] = y1;\n    y[2] = y2;\n}\n");
+              "    y[0] = y_1;\n    y[1] = y1;\n    y[2] = y2;\n}\n");
     EXPECT_EQ(verifyAll(), "");
     CG::Interpreter interp(ctx.get());
     EXPECT_EQ(interp.run(f, {interp.make(s16(), 1)})[0].toString(), "[1, 2, 3]");

@@ -192,12 +192,12 @@ TEST_F(FacadeTest, BuildingIntoAnotherFunctionAndNamingLocals)
     CG::Var* b = f->localV(dbl(), "v");
     CG::Var* t = f->localV(dbl());
     EXPECT_NE(a, b);
-    EXPECT_STREQ(b->name(), "v");
+    EXPECT_STREQ(b->name(), "v_1");
     EXPECT_STREQ(t->name(), "tmp0");
     EXPECT_EQ(t->ownerFcn(), other);
     f->insertRegionAtEnd(f->basicBlockR(f->assignS(other->outputVar(0), f->derefE(other->inputVar(0)))));
     EXPECT_EQ(f->setCurrentConstructionFcn(previous), other);
-    EXPECT_EQ(CG::Printer::print(other), "fcn other(double u) -> (double y)\n{\n    double v;\n    double v;\n"
+    EXPECT_EQ(CG::Printer::print(other), "fcn other(double u) -> (double y)\n{\n    double v;\n    double v_1;\n"
                                          "    double tmp0;\n\n    y = u;\n}\n");
     EXPECT_EQ(fcn->cfg()->firstNode(), nullptr);
 }

@@ -1,6 +1,7 @@
 // Types: interning, names, equality options, queries and derivations.
 #include "IrFixture.hpp"
 
+#include "fxp/DataType.hpp"
 #include "qxir/TypeTools.hpp"
 
 namespace {
@@ -61,6 +62,19 @@ TEST_F(TypeTest, KindsAndStandardIntegers)
     EXPECT_EQ(types().fixptType(true, 129, 1.0, 0, 0.0), nullptr);
     EXPECT_EQ(types().fixptType(true, 16, 0.0, 0, 0.0), nullptr);
     EXPECT_NE(types().integerType(128, false), nullptr);
+}
+
+TEST_F(TypeTest, NoTypeHasAnExponentTheFixedPointLibraryRefuses)
+{
+    const int limit = FXP::DataType::MAX_ABS_FIXED_EXPONENT;
+    for (int exponent : {limit, -limit}) {
+        EXPECT_NE(types().fixptType(true, 16, 1.0, exponent, 0.0), nullptr) << exponent;
+    }
+    for (int exponent : {limit + 1, -limit - 1}) {
+        EXPECT_EQ(types().fixptType(true, 16, 1.0, exponent, 0.0), nullptr) << exponent;
+        EXPECT_EQ(types().fixptType(true, 16, 1.0, exponent, 0.0, true), nullptr) << exponent;
+        EXPECT_EQ(types().numericType(fxpDataTypeProp::fixpt(true, 16, exponent)), nullptr) << exponent;
+    }
 }
 
 TEST_F(TypeTest, ContainsQueries)

@@ -72,6 +72,35 @@ TEST_F(VerifierTest, ACallOfADestroyedFunction)
     EXPECT_EQ(verify(caller), "caller: expression `callee(u)` (call): a call of the destroyed function callee\n");
 }
 
+TEST_F(VerifierTest, ALoopOverAFractionalIndex)
+{
+    CG::Fcn* fcn = makeFcn("f", {{"u", dbl()}}, {{"y", dbl()}});
+    auto f = facade(fcn);
+    CG::Var* i = f->localV(fixT(true, 16, 4), "i");
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), f->derefE(fcn->inputVar(0)))));
+    f->insertRegionAtEnd(f->forLoopR(i, f->sint32E(3), f->basicBlockR(f->commentS("body"))));
+    EXPECT_EQ(verify(fcn), "f: statement `for (i = 0; i <= 3; i++)`: a loop index that is not an integer\n");
+}
+
+TEST_F(VerifierTest, TwoSymbolsOfOneName)
+{
+    // A callee keeps its name, even next to a function of that name.
+    makeFcn("g", {}, {});
+    CG::FcnBuilder(module, "g", ctx->pool())
+        .addInput("u", dbl())
+        .addOutput("y", dbl())
+        .createIntrinsic(CG::INTRINSIC_SQRT);
+    CG::FcnBuilder(module, "sqrt", ctx->pool())
+        .addInput("u", dbl())
+        .addOutput("y", dbl())
+        .createIntrinsic(CG::INTRINSIC_SQRT);
+    CG::FcnBuilder(module, "sqrt", ctx->pool())
+        .addInput("u", dbl())
+        .addOutput("y", dbl())
+        .createIntrinsic(CG::INTRINSIC_SQRT);
+    EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(module)), "module: 2 symbols named g\n");
+}
+
 TEST_F(VerifierTest, ACallWithAnArgumentOfTheWrongType)
 {
     CG::Fcn* callee = makeFcn("callee", {{"u", dbl()}}, {{"y", dbl()}});

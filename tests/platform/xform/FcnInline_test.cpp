@@ -151,4 +151,40 @@ TEST_F(FcnInlineTest, CallsOfFunctionsWithoutBodyAreNotInlined)
     EXPECT_TRUE(call->isAttached());
 }
 
+TEST_F(FcnInlineTest, VariablesOfScopesNestedInTheCalleeAreCopiedToo)
+{
+    // nested(u) -> y: v = u + 1 (v in a scope nested in the local scope); y = v * 2.
+    CG::Fcn* nested = CG::FcnBuilder(module, "nested", ctx.pool()).addInput("u", d()).addOutput("y", d()).create();
+    CG::Scope* inner = ctx.createScope("inner", nested->localScope());
+    CG::Var* v = ctx.newVar(ctx.intern("v"), d(), CG::Var::LOCAL, 0, nested);
+    inner->addSymbol(v);
+    auto n = facade(nested);
+    n->insertRegionAtEnd(n->basicBlockR({n->assignS(v, n->addE(n->derefE(nested->inputVar(0)), n->numericConstE(d(), 1))),
+                                         n->assignS(nested->outputVar(0), n->multiplyE(n->derefE(v), n->numericConstE(d(), 2)))}));
+    CG::Fcn* caller = CG::FcnBuilder(module, "caller", ctx.pool()).addInput("u", d()).addOutput("y", d()).create();
+    auto f = facade(caller);
+    auto* call = AbstractCallExpr::cast(f->callE(nested, {f->derefE(caller->inputVar(0))}));
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(caller->outputVar(0), call)));
+    // The interpreter runs only variables of a local scope itself, so the values are worked out:
+    // y = (u + 1) * 2.
+    CG::FcnInline inliner(caller, call);
+    ASSERT_TRUE(inliner.do_inline_with_no_sanity_checking());
+    caller->cfg()->makeCompact();
+    EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(caller)), "");
+    EXPECT_EQ(outputs(caller, 3.0), std::vector<double>{8.0});
+    EXPECT_EQ(outputs(caller, -0.5), std::vector<double>{1.0});
+}
+
+TEST_F(FcnInlineTest, ACallWhoseInputsDoNotMatchTheCalleeIsNotInlined)
+{
+    CG::Fcn* caller = CG::FcnBuilder(module, "caller", ctx.pool()).addInput("u", d()).addOutput("y", d()).create();
+    auto f = facade(caller);
+    CG::NodeFactory nodes(caller->cfg());
+    CG::CallExpr* call = nodes.callExpr(triple, {f->derefE(caller->inputVar(0)), f->derefE(caller->inputVar(0))});
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(caller->outputVar(0), call)));
+    CG::FcnInline inliner(caller, call);
+    EXPECT_FALSE(inliner.do_inline_with_no_sanity_checking());
+    EXPECT_TRUE(call->isAttached());
+}
+
 }  // namespace
