@@ -65,9 +65,9 @@ int main()
 {
     Demo demo;
     CG::TypeFactory& types = demo.ctx.types();
-    // The target implements these helpers, so the expanded bodies call them as they are; the
-    // tests for and constants of non-finite values are lowered.
-    for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_COPYSIGN}) {
+    // The target implements these helpers, so the expanded bodies call them as they are; isnan
+    // and the NaN constant are lowered.
+    for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_COPYSIGN, CG::INTRINSIC_ISINF}) {
         demo.ctx.intrinsicDefaults(kept).hasTflImpl = true;
     }
     // The fixed-point root goes into a utility function rather than inline.

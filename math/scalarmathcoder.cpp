@@ -125,6 +125,25 @@ bool ScalarMathCoder::isLower4BXVQ() const
 
 CG::SeseStmt* ScalarMathCoder::callStatement() const { return CG::SeseStmt::cast(mLowerFcnCallExpr->root()); }
 
+bool ScalarMathCoder::isHoistableFromCondition() const
+{
+    CG::IfStmt* test = CG::IfStmt::cast(mLowerFcnCallExpr->root());
+    if (test == nullptr || test->role() == CG::IfStmt::WHILE_TEST) {
+        return false;
+    }
+    // Every evaluation of the condition evaluates the call: it is no later operand of && or ||
+    // and no alternative of a conditional.
+    for (CG::Expr* e = mLowerFcnCallExpr; e->parentExpr() != nullptr; e = e->parentExpr()) {
+        CG::Expr* parent = e->parentExpr();
+        CG::OP op = parent->op();
+        bool conditional = op == CG::OP_COND || op == CG::OP_LAND || op == CG::OP_LOR;
+        if (conditional && parent->operand(0) != e) {
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 bool modesInRange(const CG::MathModes& aModes)
@@ -353,11 +372,19 @@ int ScalarMathCoder::lowerInline()
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
     ALG_CHECK_OR_RETURN(CoderTools::getGenerateInlinedCode(calleeFcn), "getGenerateInlinedCode(calleeFcn)", 0);
     ALG_CHECK_OR_RETURN(!ALG::CoderTools::isLoweredByOZT(calleeFcn), "!ALG::CoderTools::isLoweredByOZT(calleeFcn)", 0);
+    // What collecting the call's Vars changes at the call is taken back when no body comes of it.
+    unsigned localsBefore = fcn()->localScope()->numSymbols();
+    fCallSiteChanges.clear();
+    if (callStatement() == nullptr && isHoistableFromCondition()) {
+        CG::Expr* read = CG::ExprTools::hoistExpr(mLowerFcnCallExpr);
+        fCallSiteChanges.push_back({mLowerFcnCallExpr, read, callStatement(), -1});
+    }
+    ALG_CHECK_OR_RETURN(callStatement() != nullptr, "the call is not the expression of a statement", 0);
     if (mUseElementLoop == 1) {
-        ALG_CHECK_OR_RETURN(callStatement() != nullptr, "the call is not the expression of a statement", 0);
-        // A null body leaves the call unchanged (failures were reported while it was built).
         FcnUnderConstruction implFcn(createImplementationFcn("inlined intrinsic fcn", moduleScope));
+        // A null body leaves the call unchanged (failures were reported while it was built).
         if (implFcn.get() == nullptr) {
+            undoCallSiteChanges(localsBefore);
             return 0;
         }
         CG::Region* bodyR = buildElementLoopCallR(implFcn.get(), false);
@@ -377,8 +404,6 @@ int ScalarMathCoder::lowerInline()
     }
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(calleeFcn);
     CG::AlgorithmFcnInfo* info = callee ? callee->getAlgorithmInfo() : nullptr;
-    unsigned localsBefore = fcn()->localScope()->numSymbols();
-    fCallSiteChanges.clear();
     CG::Region* bodyR = nullptr;
     if (info == nullptr) {
         bodyR = buildInlineBodyR();
@@ -403,12 +428,6 @@ int ScalarMathCoder::lowerInline()
     if (bodyR == nullptr) {
         undoCallSiteChanges(localsBefore);
         return 0;
-    }
-    // A call inside a condition was hoisted into an assignment of its own when its output Var
-    // was collected.
-    if (callStatement() == nullptr) {
-        undoCallSiteChanges(localsBefore);
-        ALG_CHECK_OR_RETURN(false, "the call is not the expression of a statement", 0);
     }
     replaceStmtWithRegion(callStatement(), bodyR);
     return 1;

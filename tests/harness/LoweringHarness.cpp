@@ -79,13 +79,6 @@ CG::Fcn* LoweringTest::makeFcn(const char* aName, const std::vector<CG::Type*>& 
     return CG::FcnBuilder(aScope ? aScope : module, aName, ctx->pool()).addParameters(aIns, aOuts).create();
 }
 
-void LoweringTest::keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics)
-{
-    for (CG::Intrinsic id : aIntrinsics) {
-        ctx->intrinsicDefaults(id).hasTflImpl = true;
-    }
-}
-
 CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut)
 {
     CG::Fcn* fcn = makeFcn(aName, aIns, {aOut});
@@ -107,6 +100,13 @@ CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const s
     callee->attributes().strictRounding = aCallee.strictRounding;
     f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
     return fcn;
+}
+
+void LoweringTest::keepForTarget(std::initializer_list<CG::Intrinsic> aIntrinsics)
+{
+    for (CG::Intrinsic kept : aIntrinsics) {
+        ctx->intrinsicDefaults(kept).hasTflImpl = true;
+    }
 }
 
 CG::AbstractCallExpr* LoweringTest::onlyCall(CG::Fcn* aFcn)

@@ -129,11 +129,11 @@ public:
     // A function of the scope (the module when null) with parameters "u"/"u%d" and "y"/"y%d".
     CG::Fcn* makeFcn(const char* aName, const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
                      CG::Scope* aScope = nullptr);
-    // Calls of these intrinsics are kept for the target library: the interpreter runs its host
-    // functions for them.
-    void keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics);
     // A function "name"(u...) -> y of the module whose body is y = callee(u...).
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut);
+    // Calls of these intrinsics stay for the target library, whose functions the interpreter's
+    // host functions stand for.
+    void keepForTarget(std::initializer_list<CG::Intrinsic> aIntrinsics);
     // The one call in a function's graph.
     static CG::AbstractCallExpr* onlyCall(CG::Fcn* aFcn);
 

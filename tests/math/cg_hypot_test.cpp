@@ -11,7 +11,7 @@ using qxtest::Callee;
 
 class HypotTest : public qxtest::LoweringTest {
 protected:
-    HypotTest() { keepForTargetLibrary({CG::INTRINSIC_ABS}); }
+    HypotTest() { keepForTarget({CG::INTRINSIC_ABS}); }
     static Callee hypotCallee() { return Callee::intrinsic(CG::INTRINSIC_HYPOT); }
 };
 

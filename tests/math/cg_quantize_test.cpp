@@ -47,7 +47,7 @@ TEST_P(QuantizeTest, MatchesTheExpressionInTheOutputType)
 {
     const QuantizeCase& c = GetParam();
     ctx->target().strictRounding = c.strictRound;
-    keepForTargetLibrary({CG::INTRINSIC_ABS, CG::INTRINSIC_FLOOR, CG::INTRINSIC_CEIL});
+    keepForTarget({CG::INTRINSIC_ABS, CG::INTRINSIC_FLOOR, CG::INTRINSIC_CEIL});
     Type* in = c.inSingle ? sgl() : dbl();
     Type* out = c.outSingle ? sgl() : dbl();
     if (c.complexValues) {
@@ -95,7 +95,7 @@ class QuantizeByHandTest : public qxtest::LoweringTest {};
 
 TEST_F(QuantizeByHandTest, TiesGoAwayFromZero)
 {
-    keepForTargetLibrary({CG::INTRINSIC_ABS, CG::INTRINSIC_FLOOR, CG::INTRINSIC_CEIL});
+    keepForTarget({CG::INTRINSIC_ABS, CG::INTRINSIC_FLOOR, CG::INTRINSIC_CEIL});
     CG::Fcn* f = callFcn("f", Callee::algorithm(CG::QUANTIZE), {dbl(), dbl()}, dbl());
     lower();
     EXPECT_EQ(runDouble(f, {0.3, 0.25}), 0.25);

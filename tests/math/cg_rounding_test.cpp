@@ -48,12 +48,12 @@ std::string hex(double aValue)
 
 class RoundingTest : public qxtest::LoweringTest {
 public:
-    RoundingTest() { keepForTargetLibrary({CG::INTRINSIC_ABS, CG::INTRINSIC_REM, CG::INTRINSIC_FMOD}); }
+    RoundingTest() { keepForTarget({CG::INTRINSIC_ABS, CG::INTRINSIC_REM, CG::INTRINSIC_FMOD}); }
 
     // Keeps ceil and floor for the target outside configuration 2 and fix in it.
     EntryFlags flagsFor(bool aPlc)
     {
-        keepForTargetLibrary(aPlc ? std::initializer_list<CG::Intrinsic>{CG::INTRINSIC_FIX}
+        keepForTarget(aPlc ? std::initializer_list<CG::Intrinsic>{CG::INTRINSIC_FIX}
                                   : std::initializer_list<CG::Intrinsic>{CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR});
         return aPlc ? EntryFlags().plc() : EntryFlags();
     }
@@ -269,7 +269,7 @@ TEST_F(RoundingTest, AnExpansionOfFixCeilAndFloorThatCannotEndIsReported)
 // With ceil and floor kept, fix expands in configuration 2 and ends there.
 TEST_F(RoundingTest, FixEndsInConfigurationTwoWhereCeilAndFloorAreKept)
 {
-    keepForTargetLibrary({CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR});
+    keepForTarget({CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR});
     CG::Fcn* f = callFcn("f", Callee::intrinsic(CG::INTRINSIC_FIX), {dbl()}, dbl());
     lower(EntryFlags().plc());
     ASSERT_EQ(verifyAll(), "");

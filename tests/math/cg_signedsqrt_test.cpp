@@ -7,7 +7,7 @@ namespace {
 
 class SignedSqrtTest : public qxtest::LoweringTest {
 protected:
-    SignedSqrtTest() { keepForTargetLibrary({CG::INTRINSIC_ABS}); }
+    SignedSqrtTest() { keepForTarget({CG::INTRINSIC_ABS}); }
 };
 
 TEST_F(SignedSqrtTest, TheRootCarriesTheSignOfTheInput)

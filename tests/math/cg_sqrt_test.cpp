@@ -1,7 +1,8 @@
 // Square roots end to end: the road of one call into a shared utility function, the fixed-point
 // bisection against an exact integer reference, and the floating-point bodies against the host.
-// The calls that the bodies make of abs and copysign are kept for the target library, so the
-// interpreter's host functions compute them; isinf, isnan and the NaN constant are lowered.
+// The calls that the bodies make of abs, copysign and isinf are kept for the target library, so
+// the interpreter's host functions compute them (an isinf that is the second operand of && has
+// no place for inline code before its test); isnan and the NaN constant are lowered.
 #include "LoweringHarness.hpp"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ using qxtest::Callee;
 
 class SqrtTest : public qxtest::LoweringTest {
 protected:
-    SqrtTest() { keepForTargetLibrary({CG::INTRINSIC_ABS, CG::INTRINSIC_COPYSIGN}); }
+    SqrtTest() { keepForTarget({CG::INTRINSIC_ABS, CG::INTRINSIC_COPYSIGN, CG::INTRINSIC_ISINF}); }
     static Callee sqrtCallee() { return Callee::intrinsic(CG::INTRINSIC_SQRT); }
 };
 
@@ -296,7 +297,7 @@ protected:
         lower();
         ASSERT_EQ(verifyAll(), "");
         for (const std::string& n : remainingCallees(module)) {
-            EXPECT_TRUE(n == "abs" || n == "copysign") << n;
+            EXPECT_TRUE(n == "abs" || n == "copysign" || n == "isinf") << n;
         }
         for (size_t i = 0; i < aCases.size(); ++i) {
             EXPECT_TRUE(qxtest::checkFloatCase(interp(), fcns[i], aCases[i].second));

@@ -478,7 +478,8 @@ TEST_F(CoderBaseTest, OutputsComeFromTheAssignmentAHoistOrNowhere)
 }
 
 // A call in the condition of an if is hoisted into an assignment, which its inline body takes
-// the place of.
+// the place of; a call whose body is null stays in the condition, and one in the test of a while
+// loop is reported and stays (computed before the loop it would be computed only once).
 TEST_F(CoderBaseTest, ACallInAConditionIsHoistedBeforeItsBodyReplacesIt)
 {
     CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
@@ -493,6 +494,25 @@ TEST_F(CoderBaseTest, ACallInAConditionIsHoistedBeforeItsBodyReplacesIt)
                                      "    if (tmp0 > fixpt<s,16,-4>(2.0)) {\n        y = fixpt<s,16,-4>(1.0);\n    }\n}\n");
     EXPECT_EQ(verifyAll(), "");
     EXPECT_EQ(run(f, 1.5), 1.0);
+
+    for (bool inWhile : {false, true}) {
+        SCOPED_TRACE(inWhile ? "a while test" : "a null body");
+        CG::Fcn* g = makeFcn(inWhile ? "w" : "g", {s16()}, {s16()});
+        auto gb = facade(g);
+        CG::Intrinsic id = inWhile ? CG::INTRINSIC_EXP : CG::INTRINSIC_LOG;
+        ctx->intrinsicDefaults(id).generateInlinedCode = true;
+        AbstractCallExpr* test = gb->getIntrinsicFcnCall(id, s16(), s16(), gb->derefE(g->inputVar(0)), nullptr);
+        CG::Expr* cond = gb->greaterThanE(test, gb->numericConstE(s16(), 2));
+        CG::Region* then = gb->basicBlockR(gb->assignS(g->outputVar(0), gb->numericConstE(s16(), 1)));
+        gb->insertRegionAtEnd(inWhile ? gb->whileR(cond, then) : gb->ifR(cond, then));
+        std::string before = CG::Printer::print(g);
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+        EXPECT_EQ(driver()->lowerIntrinsicCall(g, test), 0);
+        g->cfg()->makeCompact();
+        EXPECT_EQ(recorder.texts(),
+                  inWhile ? std::vector<std::string>{"the call is not the expression of a statement"} : std::vector<std::string>{});
+        EXPECT_EQ(CG::Printer::print(g), before);
+    }
 }
 
 TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesInOrder)
