@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Quantize, QuantizeTest,
                                            QuantizeCase{"single_exact_round", true, true, true, false, true},
                                            QuantizeCase{"double_to_single_short_round", false, false, true, false, true},
                                            QuantizeCase{"complex_double_exact_round", true, false, false, true, true},
+                                           QuantizeCase{"complex_double_to_single_exact_round", true, false, true, true, true},
                                            QuantizeCase{"complex_single_short_round_utility", false, true, true, true, false}),
                          caseName);
 

@@ -158,29 +158,133 @@ TEST_F(RoundingTest, ComplexInputsAreRoundedPartByPart)
         CG::Intrinsic id;
         bool strictTarget;
         bool single;
+        bool outSingle;
         std::function<double(double, bool)> reference;
     };
     const std::vector<Case> cases = {
-        {"fix", CG::INTRINSIC_FIX, false, false, truncRef},
-        {"fix in single", CG::INTRINSIC_FIX, false, true, truncRef},
-        {"round, exact parts", CG::INTRINSIC_ROUND, true, false, roundRef},
-        {"round, short parts", CG::INTRINSIC_ROUND, false, false, qxtest::shortRound},
-        {"round in single, exact parts", CG::INTRINSIC_ROUND, true, true, roundRef},
+        {"fix", CG::INTRINSIC_FIX, false, false, false, truncRef},
+        {"fix in single", CG::INTRINSIC_FIX, false, true, true, truncRef},
+        {"fix of double into single", CG::INTRINSIC_FIX, false, false, true, truncRef},
+        {"round, exact parts", CG::INTRINSIC_ROUND, true, false, false, roundRef},
+        {"round, short parts", CG::INTRINSIC_ROUND, false, false, false, qxtest::shortRound},
+        {"round in single, exact parts", CG::INTRINSIC_ROUND, true, true, true, roundRef},
+        {"round of single into double, short parts", CG::INTRINSIC_ROUND, false, true, false, qxtest::shortRound},
+        {"round of double into single, exact parts", CG::INTRINSIC_ROUND, true, false, true, roundRef},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qxtest::FreshFixture<RoundingTest> fresh;
         fresh.ctx->target().strictRounding = c.strictTarget;
         EntryFlags flags = fresh.flagsFor(false);
-        Type* complexType = fresh.t().complexType(c.single ? fresh.sgl() : fresh.dbl());
-        CG::Fcn* f = fresh.callFcn("f", Callee::intrinsic(c.id).strict(c.strictTarget), {complexType}, complexType);
+        Type* complexIn = fresh.t().complexType(c.single ? fresh.sgl() : fresh.dbl());
+        Type* complexOut = fresh.t().complexType(c.outSingle ? fresh.sgl() : fresh.dbl());
+        CG::Fcn* f = fresh.callFcn("f", Callee::intrinsic(c.id).strict(c.strictTarget), {complexIn}, complexOut);
         fresh.lower(flags);
         ASSERT_EQ(fresh.verifyAll(), "");
         std::vector<double> values = qxtest::roundingSpecialValues(c.single);
         for (size_t i = 0; i < values.size(); ++i) {
             std::complex<double> u(values[i], values[(i * 7 + 3) % values.size()]);
-            std::complex<double> expected(c.reference(u.real(), c.single), c.reference(u.imag(), c.single));
+            std::complex<double> expected(qxtest::inType(c.reference(u.real(), c.single), c.outSingle),
+                                          qxtest::inType(c.reference(u.imag(), c.single), c.outSingle));
             EXPECT_TRUE(qxtest::checkFloatCase(fresh.interp(), f, {hex(u.real()) + " + i " + hex(u.imag()), {u}, expected}));
+        }
+    }
+}
+
+// The worked cases, in double, each form on its own: what the exact forms and the short forms
+// give where they differ (signed zeros, the largest value below 0.5) and where they agree.
+TEST_F(RoundingTest, WorkedCasesGiveTheirResults)
+{
+    struct Case {
+        CG::Intrinsic id;
+        double u;
+        double expected;
+    };
+    const double below = qxtest::largestBelowHalf(false);
+    const double nan = std::nan("");
+    const double big = std::ldexp(1.0, 53) + 2;
+    struct Form {
+        const char* name;
+        bool strict;
+        bool plc;
+        std::vector<Case> cases;
+    };
+    const std::vector<Form> forms = {
+        {"ceil and floor in configuration 2",
+         false,
+         true,
+         {{CG::INTRINSIC_CEIL, -2.5, -2},
+          {CG::INTRINSIC_CEIL, 2.5, 3},
+          {CG::INTRINSIC_CEIL, 3.0, 3},
+          {CG::INTRINSIC_CEIL, -0.3, -0.0},
+          {CG::INTRINSIC_FLOOR, -2.5, -3},
+          {CG::INTRINSIC_FLOOR, 2.5, 2},
+          {CG::INTRINSIC_FLOOR, -3.0, -3},
+          {CG::INTRINSIC_FLOOR, -0.0, -0.0}}},
+        {"exact forms",
+         true,
+         false,
+         {{CG::INTRINSIC_FIX, -2.7, -2},
+          {CG::INTRINSIC_FIX, 2.7, 2},
+          {CG::INTRINSIC_FIX, -0.7, -0.0},
+          {CG::INTRINSIC_CONVERGENT, 0.5, 0},
+          {CG::INTRINSIC_CONVERGENT, 1.5, 2},
+          {CG::INTRINSIC_CONVERGENT, 2.5, 2},
+          {CG::INTRINSIC_CONVERGENT, -2.5, -2},
+          {CG::INTRINSIC_CONVERGENT, -1.5, -2},
+          {CG::INTRINSIC_CONVERGENT, -0.3, -0.0},
+          {CG::INTRINSIC_CONVERGENT, -0.5, -0.0},
+          {CG::INTRINSIC_CONVERGENT, nan, nan},
+          {CG::INTRINSIC_CONVERGENT, -HUGE_VAL, -HUGE_VAL},
+          {CG::INTRINSIC_CONVERGENT, big, big},
+          {CG::INTRINSIC_NEAREST, 2.5, 3},
+          {CG::INTRINSIC_NEAREST, -2.5, -2},
+          {CG::INTRINSIC_NEAREST, -0.3, -0.0},
+          {CG::INTRINSIC_NEAREST, -0.5, -0.0},
+          {CG::INTRINSIC_NEAREST, below, 0},
+          {CG::INTRINSIC_NEAREST, HUGE_VAL, HUGE_VAL},
+          {CG::INTRINSIC_ROUND, 2.5, 3},
+          {CG::INTRINSIC_ROUND, -2.5, -3},
+          {CG::INTRINSIC_ROUND, -0.0, -0.0},
+          {CG::INTRINSIC_ROUND, -0.4, -0.0},
+          {CG::INTRINSIC_ROUND, -below, -0.0},
+          {CG::INTRINSIC_ROUND, nan, nan}}},
+        {"short forms",
+         false,
+         false,
+         {{CG::INTRINSIC_CONVERGENT, 0.5, 0},
+          {CG::INTRINSIC_CONVERGENT, 1.5, 2},
+          {CG::INTRINSIC_CONVERGENT, 2.5, 2},
+          {CG::INTRINSIC_CONVERGENT, -2.5, -2},
+          {CG::INTRINSIC_CONVERGENT, -1.5, -2},
+          {CG::INTRINSIC_CONVERGENT, -0.3, 0},
+          {CG::INTRINSIC_NEAREST, 2.5, 3},
+          {CG::INTRINSIC_NEAREST, -2.5, -2},
+          {CG::INTRINSIC_NEAREST, -0.3, 0},
+          {CG::INTRINSIC_NEAREST, below, 1},
+          {CG::INTRINSIC_ROUND, 2.5, 3},
+          {CG::INTRINSIC_ROUND, -2.5, -3},
+          {CG::INTRINSIC_ROUND, -0.0, 0},
+          {CG::INTRINSIC_ROUND, -0.4, -0.0},
+          {CG::INTRINSIC_ROUND, below, 1},
+          {CG::INTRINSIC_ROUND, -below, -1}}},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        qxtest::FreshFixture<RoundingTest> fresh;
+        EntryFlags flags = fresh.flagsFor(form.plc);
+        std::vector<CG::Fcn*> fcns;
+        for (const Case& c : form.cases) {
+            std::string name = "f" + std::to_string(fcns.size());
+            fcns.push_back(fresh.callFcn(name.c_str(), Callee::intrinsic(c.id).strict(form.strict), {fresh.dbl()}, fresh.dbl()));
+        }
+        fresh.lower(flags);
+        ASSERT_EQ(fresh.verifyAll(), "");
+        for (size_t i = 0; i < fcns.size(); ++i) {
+            const Case& c = form.cases[i];
+            double got = fresh.runDouble(fcns[i], {c.u});
+            EXPECT_TRUE(qxtest::sameFloat(got, c.expected))
+                << CG::intrinsicName(c.id) << "(" << hex(c.u) << ") = " << hex(got) << ", expected " << hex(c.expected);
         }
     }
 }
