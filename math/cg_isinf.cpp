@@ -53,11 +53,9 @@ CG::Region* IsInfCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Arra
     CG::Var* yV = bodyOutput(aOutputs);
     ALG_REQUIRE(isComplex(uV));
     ALG_REQUIRE(mCgDtpForOp != 0);
-    CG::Type* op = mCgDtpForOp;
-    CG::Expr* reIsInf = intrinsicCallE(CG::INTRINSIC_ISINF, op, boolT(), reVar(uV, op));
-    CG::Expr* imIsInf = intrinsicCallE(CG::INTRINSIC_ISINF, op, boolT(), imVar(uV, op));
-    ALG_REQUIRE(reIsInf != 0 && imIsInf != 0);
-    return basicBlockR(assignS(yV, castE(logicalOrE(reIsInf, imIsInf), yV->type())));
+    CG::Region* body = buildEitherPartTestR(*this, CG::INTRINSIC_ISINF, uV, yV, mCgDtpForOp);
+    ALG_REQUIRE(body != 0);
+    return body;
 }
 
 }  // namespace ALG

@@ -45,11 +45,9 @@ CG::Region* IsNaNCoder::buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Arra
     CG::Var* yV = bodyOutput(aOutputs);
     ALG_REQUIRE(isComplex(uV));
     ALG_REQUIRE(mCgDtpForOp != 0);
-    CG::Type* op = mCgDtpForOp;
-    CG::Expr* reIsNaN = intrinsicCallE(CG::INTRINSIC_ISNAN, op, boolT(), reVar(uV, op));
-    CG::Expr* imIsNaN = intrinsicCallE(CG::INTRINSIC_ISNAN, op, boolT(), imVar(uV, op));
-    ALG_REQUIRE(reIsNaN != 0 && imIsNaN != 0);
-    return basicBlockR(assignS(yV, castE(logicalOrE(reIsNaN, imIsNaN), yV->type())));
+    CG::Region* body = buildEitherPartTestR(*this, CG::INTRINSIC_ISNAN, uV, yV, mCgDtpForOp);
+    ALG_REQUIRE(body != 0);
+    return body;
 }
 
 }  // namespace ALG

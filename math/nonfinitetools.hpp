@@ -13,6 +13,10 @@ bool nonFiniteTestsSupported(ScalarMathCoder& aCoder);
 // Tells the design inspector that the test aFunctionName ("isFinite", "isInf", "isNaN") of the
 // call folded to a constant.
 void notifyFoldedTest(const CG::AbstractCallExpr* aCall, const char* aFunctionName);
+// y = cast(test(re u) || test(im u)) for a complex u, aTest (isinf or isnan) a call in aType on
+// each part, which the next iteration lowers; null when a call could not be built.
+CG::Region* buildEitherPartTestR(ScalarMathCoder& aCoder, CG::Intrinsic aTest, CG::Var* aU, CG::Var* aY,
+                                 CG::Type* aType);
 // An operand of a non-finite test or constant: any number or boolean (what is not floating
 // point is finite).
 bool isNumberOrBooleanType(const CG::Type* aType);
