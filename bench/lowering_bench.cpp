@@ -8,14 +8,20 @@
 // The lowering benchmarks time ALG::AlgorithmLowerModule over the module; the direct ones build
 // the same output with the builders. Each reports seconds per call ("per_call") and the bytes
 // the heap grew by per node of the output ("bytes_per_node", from mallinfo2, from the empty
-// module to the finished one: for lowering that includes the input it was given). Before timing, the lowered module of each shape is printed beside its direct
-// twin: they must agree.
+// module to the finished one: for lowering that includes the input it was given) and the peak
+// resident memory per output node ("peak_rss_per_node", measured once per case in a child
+// process). Before timing, the lowered module of each shape is printed beside its direct twin:
+// they must agree.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lowering/algorithmlowermodule.hpp"
@@ -47,7 +53,7 @@ struct Module {
     Shape shape;
     std::vector<CG::Type*> mixedTypes;
     // Utility functions built directly, by type.
-    std::vector<std::pair<CG::Type*, CG::Fcn*>> directUtilities;
+    std::unordered_map<CG::Type*, CG::Fcn*> directUtilities;
 
     int callsPerFunction() const { return shape == Shape::Mixed ? 4 : 1; }
     static bool inUtility(size_t aCall) { return aCall >= 2; }
@@ -121,10 +127,9 @@ struct Module {
     // (floor rounding, non-finite support, the operation type it derives).
     CG::Fcn* directUtility(CG::Type* aType)
     {
-        for (auto& known : directUtilities) {
-            if (known.first == aType) {
-                return known.second;
-            }
+        auto known = directUtilities.find(aType);
+        if (known != directUtilities.end()) {
+            return known->second;
         }
         const fxpDataTypeProp& prop = CG::FixptType::cast(aType)->getDtprop();
         int wl = static_cast<int>(prop.wordLength);
@@ -166,7 +171,7 @@ struct Module {
         body->append(f.ifR(f.greaterThanE(f.derefE(uV), f.numericConstE(aType, 0)), b,
                            f.basicBlockR(f.assignS(yV, f.numericConstE(aType, 0)))));
         f.insertRegionAtEnd(body);
-        directUtilities.emplace_back(aType, fcn);
+        directUtilities.emplace(aType, fcn);
         return fcn;
     }
 
@@ -221,6 +226,56 @@ bool sameOutput(Shape aShape, std::string& aDifference)
     return a == b;
 }
 
+// Peak resident memory per output node of building (and lowering) one module, measured in a
+// child process so that each case starts from the same resident set: the child's peak minus
+// that of a child that builds nothing.
+double peakResidentPerNode(Shape aShape, int aFunctions, bool aLower)
+{
+    auto childPeak = [&](bool aBuild, size_t& aNodes) -> long {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return -1;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            size_t nodes = 0;
+            if (aBuild) {
+                Module m(aShape);
+                for (int k = 0; k < aFunctions; ++k) {
+                    aLower ? m.addCalls(k) : m.addDirect(k);
+                }
+                if (aLower) {
+                    m.lower();
+                }
+                nodes = m.outputNodes();
+            }
+            ssize_t written = write(pipeEnds[1], &nodes, sizeof nodes);
+            _exit(written == sizeof nodes ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        size_t nodes = 0;
+        bool read_ok = pid > 0 && read(pipeEnds[0], &nodes, sizeof nodes) == static_cast<ssize_t>(sizeof nodes);
+        close(pipeEnds[0]);
+        struct rusage usage {};
+        int status = 0;
+        if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !read_ok) {
+            return -1;
+        }
+        aNodes = nodes;
+        return usage.ru_maxrss;
+    };
+    // Free memory that the parent keeps would be reused by the child and hide its growth.
+    malloc_trim(0);
+    size_t none = 0;
+    size_t nodes = 0;
+    long base = childPeak(false, none);
+    long peak = childPeak(true, nodes);
+    if (base < 0 || peak < 0 || nodes == 0) {
+        return 0;
+    }
+    return 1024.0 * static_cast<double>(peak - base) / static_cast<double>(nodes);
+}
+
 size_t heapInUse()
 {
     struct mallinfo2 info = mallinfo2();
@@ -236,6 +291,7 @@ void runShape(benchmark::State& aState, Shape aShape)
         return;
     }
     const int functions = static_cast<int>(aState.range(0));
+    aState.counters["peak_rss_per_node"] = peakResidentPerNode(aShape, functions, kLower);
     double bytes = 0;
     double nodes = 0;
     int calls = 0;

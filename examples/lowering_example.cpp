@@ -1,6 +1,8 @@
 // Lowers a small module: a fixed-point square root that becomes a shared utility function, a
-// complex square root and a hypotenuse that are expanded in place. Prints the module before and
-// after lowering, then runs the lowered functions in the IR interpreter beside a reference.
+// complex square root and a hypotenuse that are expanded in place, and a library algorithm whose
+// implementation is a script (alg_scale_offset.qn beside this file) that the script compiler
+// compiles into its utility function. Prints the module before and after lowering, then runs the
+// lowered functions in the IR interpreter beside a reference.
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -27,8 +29,9 @@ struct Demo {
     CG::Scope* module = ctx.createScope("demo");
     CG::Scope* utilities = ctx.createScope("utilities");
 
-    // fcn name(u0, ...) -> (y) { y = intrinsic(u0, ...); }
-    CG::Fcn* callFcn(const char* aName, CG::Intrinsic aIntrinsic, const std::vector<CG::Type*>& aInTypes,
+    // fcn name(u0, ...) -> (y) { y = intrinsic(u0, ...); } of an intrinsic or library algorithm.
+    template <class Identity>
+    CG::Fcn* callFcn(const char* aName, Identity aIntrinsic, const std::vector<CG::Type*>& aInTypes,
                      CG::Type* aOutType, const CG::MathModes& aModes, const CG::AlgorithmFcnInfo* aRecord)
     {
         CG::FcnBuilder builder(module, aName, ctx.pool());
@@ -84,6 +87,13 @@ int main()
     demo.ctx.intrinsicDefaults(CG::INTRINSIC_SQRT).generateInlinedCode = true;
     CG::Fcn* complexRoot = demo.callFcn("complex_root", CG::INTRINSIC_SQRT, {cdbl}, cdbl, plain, nullptr);
     CG::Fcn* hypotenuse = demo.callFcn("hypotenuse", CG::INTRINSIC_HYPOT, {dbl, dbl}, dbl, plain, nullptr);
+    // A library algorithm implemented in the scripting language: its utility function gets the
+    // compiled body of the script, called from the module.
+    CG_CalleeDefaults& scriptedDefaults = demo.ctx.algorithmDefaults(CG::SCRIPTED_ALGORITHM_11);
+    scriptedDefaults.loweredByOZT = true;
+    scriptedDefaults.generateInlinedCode = false;
+    scriptedDefaults.scriptPath = QXALG_EXAMPLE_DIR "/alg_scale_offset";
+    CG::Fcn* scaled = demo.callFcn("scaled", CG::SCRIPTED_ALGORITHM_11, {dbl}, dbl, plain, nullptr);
 
     std::printf("=== before lowering ===\n%s\n", CG::Printer::print(demo.module).c_str());
 
@@ -123,6 +133,10 @@ int main()
         double got = interp.run(hypotenuse, {interp.make(dbl, ab.first), interp.make(dbl, ab.second)})[0].toDouble();
         std::string call = "hypotenuse(" + show(ab.first, false) + ", " + show(ab.second, false) + ")";
         report(call.c_str(), got, std::hypot(ab.first, ab.second), false, 1e-15);
+    }
+    for (double u : {-2.0, 0.0, 1.5}) {
+        double got = interp.run(scaled, {interp.make(dbl, u)})[0].toDouble();
+        report(("scaled(" + show(u, false) + ")").c_str(), got, 3.25 * u + 1, false, 0.0);
     }
     std::printf("\n%d mismatch(es)\n", mismatches);
     return issues.empty() && mismatches == 0 ? 0 : 1;

@@ -146,13 +146,11 @@ int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
     } leave{this, cfg};
     int result = 0;
     {
-        CG::WorkList<CG::AbstractCallExpr*> calls(fPool.pool(), true, true);
-        for (CG::Node* n = cfg->firstNode(); n != nullptr; n = n->nextNode()) {
-            if (CG::AbstractCallExpr::isa(n)) {
-                calls.push(CG::AbstractCallExpr::cast(n));
-            }
-        }
-        while (CG::AbstractCallExpr* call = calls.pop()) {
+        // The graph's calls, each once, the last first (a last-in first-out list of them); the
+        // copy stays as it is while coders edit the graph.
+        const std::vector<CG::AbstractCallExpr*>& sites = cfg->callSites();
+        std::vector<CG::AbstractCallExpr*> calls(sites.rbegin(), sites.rend());
+        for (CG::AbstractCallExpr* call : calls) {
             // An earlier lowering may have taken this call out of the graph.
             if (!call->isAttached()) {
                 continue;

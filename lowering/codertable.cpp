@@ -1,8 +1,10 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "math/cg_arithmetic.hpp"
 #include "math/cg_ceil.hpp"
 #include "math/cg_convergent.hpp"
+#include "math/cg_dotproduct.hpp"
 #include "math/cg_fix.hpp"
 #include "math/cg_floor.hpp"
 #include "math/cg_getnonfinite.hpp"
@@ -10,12 +12,19 @@
 #include "math/cg_isfinite.hpp"
 #include "math/cg_isinf.hpp"
 #include "math/cg_isnan.hpp"
+#include "math/cg_lookup.hpp"
+#include "math/cg_minmax.hpp"
+#include "math/cg_minmaxnan.hpp"
+#include "math/cg_mod.hpp"
 #include "math/cg_nearest.hpp"
 #include "math/cg_quantize.hpp"
+#include "math/cg_rem.hpp"
 #include "math/cg_round.hpp"
 #include "math/cg_saturate.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
+#include "math/cg_sum.hpp"
+#include "math/cg_zcfcn.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Intrinsic.hpp"
@@ -57,6 +66,11 @@ const CoderTable& CoderTable::standard()
         t.setIntrinsicCoder(CG::INTRINSIC_NEAREST, &runCoder<NearestCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_ROUND, &runCoder<RoundCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_REM, &runCoder<RemCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FMOD, &runCoder<RemCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MOD, &runCoder<ModCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MIN, &runCoder<MinMaxCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MAX, &runCoder<MinMaxCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
         for (CG::AlgorithmIntrinsic id :
@@ -67,8 +81,18 @@ const CoderTable& CoderTable::standard()
               CG::SCRIPTED_ALGORITHM_74, CG::SCRIPTED_ALGORITHM_76, CG::SCRIPTED_ALGORITHM_81, CG::SCRIPTED_ALGORITHM_86}) {
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::QUANTIZE, &runCoder<QuantizeCoder>);
+        t.setLibraryCoder(CG::ZEROCROSSING, &runCoder<ZcFcnCoder>);
+        t.setLibraryCoder(CG::MINNAN, &runCoder<MinMaxWithNanCoder>);
+        t.setLibraryCoder(CG::MAXNAN, &runCoder<MinMaxWithNanCoder>);
+        t.setLibraryCoder(CG::MAGSQUARED, &runCoder<MagSquaredCoder>);
+        t.setLibraryCoder(CG::MULTIPLY, &runCoder<MultiplyCoder>);
+        t.setLibraryCoder(CG::MLDIVIDE, &runCoder<MLDivideCoder>);
+        t.setLibraryCoder(CG::MRDIVIDE, &runCoder<MRDivideCoder>);
+        t.setLibraryCoder(CG::SUM, &runCoder<Sum>);
+        t.setLibraryCoder(CG::DOTPRODUCT, &runCoder<DotProductCoder>);
         return t;
     }();
     return table;

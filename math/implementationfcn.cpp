@@ -75,10 +75,16 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
         return {0, calleeFcn};
     }
     CoderInterface* coders = mLowering->getCoderInterface();
-    if (CoderTools::isLoweredByOZT(calleeFcn) && coders != nullptr && coders->getReplacementFcn(calleeFcn) != nullptr) {
+    bool scripted = CoderTools::isLoweredByOZT(calleeFcn);
+    // A scripted implementation that did not compile is not tried again: the call stays.
+    if (scripted && coders != nullptr && coders->hasFailed(calleeFcn)) {
+        return {0, nullptr};
+    }
+    bool shared = sharesUtilityFcn();
+    if (shared && scripted && coders != nullptr && coders->getReplacementFcn(calleeFcn) != nullptr) {
         return {0, coders->getReplacementFcn(calleeFcn)};
     }
-    if (CG::Fcn* known = findKnownImplementation()) {
+    if (CG::Fcn* known = shared ? findKnownImplementation() : nullptr) {
         return {0, known};
     }
     std::string name;
@@ -108,7 +114,14 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
     CG::StringBuffer options;
     buildUtilityFcnOptions(options);
     CG::Scope* scope = moduleScope;
-    if (!mUtilitiesInModuleScope) {
+    if (!shared && !mUtilitiesInModuleScope) {
+        std::string candidate;
+        for (unsigned n = 1; candidate.empty() || findFcn(candidate.c_str()) != nullptr; ++n) {
+            candidate = name + "_c" + std::to_string(n);
+        }
+        name = candidate;
+        scope = utilityScope();
+    } else if (!mUtilitiesInModuleScope) {
         // A function of the name is reused when it has the callee's signature and was built with
         // the call's options; any other is a collision that lossy names allow: the next free
         // "_%d" name is used.
@@ -312,7 +325,7 @@ int ScalarMathCoder::lowerToImplementationCall()
         return 0;
     }
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
-    if (proposedReplacementFcn != calleeFcn) {
+    if (proposedReplacementFcn != calleeFcn && sharesUtilityFcn()) {
         if (CG::LibraryFcn* library = CG::LibraryFcn::cast(calleeFcn)) {
             mLowering->setLibraryFcnImpl(library, proposedReplacementFcn);
         } else if (CoderTools::isLoweredByCore(calleeFcn)) {
@@ -328,7 +341,7 @@ int ScalarMathCoder::lowerToImplementationCall()
         // A function the coder interface still has queued is finished by it at the end of the
         // iteration; one compiled earlier is called like any finished utility function.
         CoderInterface* coders = mLowering->getCoderInterface();
-        if (coders != nullptr && coders->getReplacementFcn(calleeFcn) == proposedReplacementFcn) {
+        if (coders != nullptr && coders->isQueued(proposedReplacementFcn)) {
             proposedReplacementFcn = calleeFcn;
             if (mUseElementLoop == 0) {
                 return 0;

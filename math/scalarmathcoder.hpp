@@ -86,6 +86,11 @@ public:
     // Appends what shapes this call's body beyond the name and the signature (nothing here); a
     // function found by name is reused only when it was built with the same options.
     virtual void buildUtilityFcnOptions(CG::StringBuffer& aOptions);
+    // Whether the utility function may serve other calls (found in the caches, by name, or
+    // queued with the coder interface). A body built for this call alone (specialised on its
+    // constant inputs) is not shared: it gets a function of its own, "<name>_c%d" with the first
+    // number not in use.
+    virtual bool sharesUtilityFcn() { return true; }
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
     virtual int lower();
 

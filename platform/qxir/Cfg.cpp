@@ -211,7 +211,8 @@ void Cfg::makeCompact()
         m->fOut[0] = nullptr;
         m->fInGraph = false;
     }
-    rebuildNodeList();
+    // Passing joins through leaves every other statement's reachability as it was.
+    rebuildNodeList(&live);
     fCompact = true;
     ++fCompactCount;
 }
@@ -229,9 +230,10 @@ void appendPreOrder(Expr* aExpr, std::vector<Node*>& aOut)
 }
 }  // namespace
 
-std::vector<Stmt*> Cfg::statementsInOrder()
+std::vector<Stmt*> Cfg::statementsInOrder() { return statementsInOrder(structure::reachableFrom(fEntry)); }
+
+std::vector<Stmt*> Cfg::statementsInOrder(const structure::LiveSet& live)
 {
-    structure::LiveSet live = structure::reachableFrom(fEntry);
     structure::Result r = structure::structureFrom(fEntry->successor(0), nullptr, live);
     std::vector<Stmt*> stmts;
     if (r.ok) {
@@ -255,15 +257,20 @@ std::vector<Stmt*> Cfg::statementsInOrder()
     return stmts;
 }
 
-void Cfg::rebuildNodeList()
+void Cfg::rebuildNodeList(const structure::LiveSet* aLive)
 {
     std::vector<Node*> nodes;
-    for (Stmt* s : statementsInOrder()) {
+    nodes.reserve(fStmts.size() * 4);
+    for (Stmt* s : aLive != nullptr ? statementsInOrder(*aLive) : statementsInOrder()) {
         nodes.push_back(s);
         appendPreOrder(s->expression(), nodes);
     }
+    fCallSites.clear();
     for (size_t i = 0; i < nodes.size(); ++i) {
         nodes[i]->fNext = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
+        if (AbstractCallExpr* call = AbstractCallExpr::cast(nodes[i])) {
+            fCallSites.push_back(call);
+        }
     }
     fFirstNode = nodes.empty() ? nullptr : nodes.front();
     fDirty = false;
@@ -275,6 +282,14 @@ Node* Cfg::firstNode()
         rebuildNodeList();
     }
     return fFirstNode;
+}
+
+const std::vector<AbstractCallExpr*>& Cfg::callSites()
+{
+    if (fDirty) {
+        rebuildNodeList();
+    }
+    return fCallSites;
 }
 
 bool Cfg::isStructured(std::string* aWhy)

@@ -23,6 +23,10 @@ class EntryStmt;
 class ExitStmt;
 class Edge;
 class Region;
+class AbstractCallExpr;
+namespace structure {
+class LiveSet;
+}
 
 class Cfg : public CtxObject {
 public:
@@ -57,6 +61,9 @@ public:
 
     // First node of the node list (rebuilt first when the graph changed since the last build).
     Node* firstNode();
+    // The call expressions of the node list, in its order (rebuilt with it): a walk over the
+    // calls of an unchanged graph reads this list instead of every node.
+    const std::vector<AbstractCallExpr*>& callSites();
     // Statements reachable from the entry, in graph order.
     std::vector<Stmt*> statementsInOrder();
     // Whether the graph has one of the shapes the regions build; the fault otherwise.
@@ -75,7 +82,9 @@ public:
 private:
     friend class Stmt;
     void registerStmt(Stmt* aStmt) { fStmts.push_back(aStmt); }
-    void rebuildNodeList();
+    // aLive: the live statements when the caller has just computed them (a compaction).
+    void rebuildNodeList(const structure::LiveSet* aLive = nullptr);
+    std::vector<Stmt*> statementsInOrder(const structure::LiveSet& aLive);
     Edge* newEdge(Stmt* aSource, unsigned aSourcePort, Stmt* aTarget, unsigned aTargetPort);
     void takeRegion(Region* aRegion);
 
@@ -84,6 +93,7 @@ private:
     EntryStmt* fEntry;
     ExitStmt* fExit;
     Node* fFirstNode = nullptr;
+    std::vector<AbstractCallExpr*> fCallSites;
     bool fDirty = true;
     // Nothing changed since the last compaction, which would then change nothing.
     bool fCompact = false;

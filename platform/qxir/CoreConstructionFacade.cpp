@@ -136,22 +136,19 @@ Fcn* CoreConstructionFacade::findFcn(const char* aName) const
     if (aName == nullptr) {
         return nullptr;
     }
-    for (void* value : cg_prop_lookup_all(fNameMap, aName)) {
-        Fcn* f = Fcn::cast(static_cast<Symbol*>(value));
-        if (f != nullptr && !f->isDestroyed()) {
-            return f;
-        }
-    }
-    Scope* utilities = utilityScope();
-    if (utilities != nullptr && utilities->numNamed(aName) != 0) {
-        for (Symbol* s : utilities->symbols()) {
-            Fcn* f = Fcn::cast(s);
-            if (f != nullptr && f->name() != nullptr && std::strcmp(f->name(), aName) == 0) {
+    if (const std::vector<void*>* values = cg_prop_values(fNameMap, aName)) {
+        for (void* value : *values) {
+            Fcn* f = Fcn::cast(static_cast<Symbol*>(value));
+            if (f != nullptr && !f->isDestroyed()) {
                 return f;
             }
         }
     }
-    return nullptr;
+    Scope* utilities = utilityScope();
+    if (utilities == nullptr) {
+        return nullptr;
+    }
+    return Fcn::cast(utilities->findNamed(aName, [](Symbol* aSymbol) { return Fcn::isa(aSymbol); }));
 }
 
 void CoreConstructionFacade::insertFcn(const char* aName, Fcn* aFcn)

@@ -15,16 +15,24 @@ CtxObjectArena::~CtxObjectArena()
     }
 }
 
+namespace {
+// Bytes from aPlace to the next multiple of aAlign (a power of two, as alignof gives).
+size_t padding(const unsigned char* aPlace, size_t aAlign)
+{
+    return static_cast<size_t>(-reinterpret_cast<std::uintptr_t>(aPlace)) & (aAlign - 1);
+}
+}  // namespace
+
 void* CtxObjectArena::allocate(size_t aSize, size_t aAlign)
 {
-    size_t pad = (aAlign - reinterpret_cast<std::uintptr_t>(fNext) % aAlign) % aAlign;
+    size_t pad = padding(fNext, aAlign);
     if (fNext == nullptr || pad + aSize > fLeft) {
         // Objects larger than a chunk get a chunk of their own.
         size_t bytes = aSize + aAlign > CHUNK_BYTES ? aSize + aAlign : CHUNK_BYTES;
         fChunks.emplace_back(new unsigned char[bytes]);
         fNext = fChunks.back().get();
         fLeft = bytes;
-        pad = (aAlign - reinterpret_cast<std::uintptr_t>(fNext) % aAlign) % aAlign;
+        pad = padding(fNext, aAlign);
     }
     void* place = fNext + pad;
     fNext += pad + aSize;

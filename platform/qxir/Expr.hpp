@@ -82,10 +82,57 @@ enum OP : int {
     OP_MEMBER_REF = 1079,
 
     // Value conversion with the node's rounding and overflow modes.
-    OP_CAST = 1088
+    OP_CAST = 1088,
+
+    // The matrix product a * b (a vector of one dimension is a column). Fixed-point elements:
+    // every product exact, the sum exact, quantised once into the result's element type with the
+    // node's modes. Floating-point elements: each product and each partial sum rounded in the
+    // result's element type, k = 0, 1, ... in order, as a C loop over the inner index computes.
+    OP_MATRIX_MULTIPLY = 1090,
+    // The transposed matrix (a vector of one dimension becomes a row).
+    OP_TRANSPOSE = 1091
 };
 
+// Operations that apply element by element when their result is a matrix: their matrix
+// operands have the result's dimensions, their scalar operands go with every element.
+bool isElementwiseOp(OP aOp);
+
 const char* opName(OP aOp);
+
+class Expr;
+
+// The operand slots of an expression: up to two in the node itself (most expressions have
+// two or fewer), more on the heap.
+class OperandList {
+public:
+    OperandList() = default;
+    ~OperandList()
+    {
+        if (fData != fInline) {
+            delete[] fData;
+        }
+    }
+    OperandList(const OperandList&) = delete;
+    OperandList& operator=(const OperandList&) = delete;
+
+    size_t size() const { return fSize; }
+    Expr*& operator[](size_t aIndex) { return fData[aIndex]; }
+    Expr* operator[](size_t aIndex) const { return fData[aIndex]; }
+    Expr** begin() { return fData; }
+    Expr** end() { return fData + fSize; }
+    Expr* const* begin() const { return fData; }
+    Expr* const* end() const { return fData + fSize; }
+    void reserve(size_t aCount);
+    void push_back(Expr* aExpr) { insert(fSize, aExpr); }
+    void insert(size_t aIndex, Expr* aExpr);
+
+private:
+    static constexpr unsigned INLINE = 2;
+    Expr* fInline[INLINE] = {nullptr, nullptr};
+    Expr** fData = fInline;
+    unsigned fSize = 0;
+    unsigned fCapacity = INLINE;
+};
 
 class Expr : public Node {
 public:
@@ -116,16 +163,16 @@ public:
     static void swap(Expr* aA, Expr* aB);
 
     // Payload of leaves: the variable of a VarExpr, the constant of a ConstExpr.
-    Var* var() const { return fVar; }
-    Const* constant() const { return fConst; }
+    Var* var() const { return fOp == OP_VAR ? static_cast<Var*>(fLeaf) : nullptr; }
+    Const* constant() const { return fOp == OP_CONST ? static_cast<Const*>(fLeaf) : nullptr; }
     // Member index of OP_MEMBER_REF; input count of OP_MULTI_CALL.
     unsigned aux() const { return fAux; }
 
     Expr(Cfg* aCfg, OP aOp, Type* aType, const MathModes& aModes, std::vector<Expr*> aOperands);
 
 protected:
-    void setVar(Var* aVar) { fVar = aVar; }
-    void setConst(Const* aConst) { fConst = aConst; }
+    void setVar(Var* aVar) { fLeaf = aVar; }
+    void setConst(Const* aConst) { fLeaf = aConst; }
     void setAux(unsigned aAux) { fAux = aAux; }
     void insertOperand(unsigned aIndex, Expr* aExpr);
 
@@ -136,15 +183,16 @@ private:
     void detachFromParent();
     void replaceChild(Expr* aOld, Expr* aNew);
 
+    // Small fields first (they fill the node's tail), then the pointers.
     OP fOp;
-    Type* fType;
-    MathModes fModes;
-    Node* fParent = nullptr;
-    std::vector<Expr*> fOperands;
-    Var* fVar = nullptr;
-    Const* fConst = nullptr;
     unsigned fAux = 0;
+    MathModes fModes;
     bool fElementwise = false;
+    Type* fType;
+    Node* fParent = nullptr;
+    OperandList fOperands;
+    // The variable of a VarExpr or the constant of a ConstExpr (the operation tells which).
+    void* fLeaf = nullptr;
     friend class AbstractCallExpr;
 };
 

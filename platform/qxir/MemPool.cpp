@@ -1,17 +1,28 @@
-// Pools over the system allocator, tracking every live block.
+// Pools over the system allocator, tracking every live block in a list threaded through a
+// header before it, so allocating and recycling cost no lookup.
 #include "qxir/MemPool.hpp"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "qxir/Assert.hpp"
 
+namespace {
+// Precedes every block; its size keeps the block aligned as malloc aligns.
+struct alignas(alignof(std::max_align_t)) BlockHeader {
+    MemPool* owner;
+    BlockHeader* prev;
+    BlockHeader* next;
+    size_t size;
+};
+}  // namespace
+
 struct MemPool {
     CG_Ctx* ctx = nullptr;
-    std::unordered_map<void*, size_t> blocks;
+    BlockHeader* blocks = nullptr;
     size_t liveBytes = 0;
     std::vector<std::pair<void (*)(void*), void*>> cleanups;
 };
@@ -37,8 +48,10 @@ void cg_pool_destroy(MemPool* aPool)
         aPool->cleanups.pop_back();
         cleanup.first(cleanup.second);
     }
-    for (auto& block : aPool->blocks) {
-        std::free(block.first);
+    for (BlockHeader* block = aPool->blocks; block != nullptr;) {
+        BlockHeader* next = block->next;
+        std::free(block);
+        block = next;
     }
     delete aPool;
 }
@@ -49,13 +62,17 @@ void* mempool_alloc_fast(MemPool* aPool, size_t aSize)
     if (gFailCountdown > 0 && --gFailCountdown == 0) {
         return nullptr;
     }
-    void* block = std::malloc(aSize == 0 ? 1 : aSize);
+    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + (aSize == 0 ? 1 : aSize)));
     if (block == nullptr) {
         return nullptr;
     }
-    aPool->blocks.emplace(block, aSize);
+    *block = BlockHeader{aPool, nullptr, aPool->blocks, aSize};
+    if (aPool->blocks != nullptr) {
+        aPool->blocks->prev = block;
+    }
+    aPool->blocks = block;
     aPool->liveBytes += aSize;
-    return block;
+    return block + 1;
 }
 
 void mempool_recycle(MemPool* aPool, void* aBlock, size_t /*aSize*/)
@@ -63,14 +80,18 @@ void mempool_recycle(MemPool* aPool, void* aBlock, size_t /*aSize*/)
     if (aPool == nullptr || aBlock == nullptr) {
         return;
     }
-    auto it = aPool->blocks.find(aBlock);
-    CG_ASSERT_TEXT(it != aPool->blocks.end(), "block recycled into a pool that does not own it");
-    if (it == aPool->blocks.end()) {
+    BlockHeader* block = static_cast<BlockHeader*>(aBlock) - 1;
+    CG_ASSERT_TEXT(block->owner == aPool, "block recycled into a pool that does not own it");
+    if (block->owner != aPool) {
         return;
     }
-    aPool->liveBytes -= it->second;
-    aPool->blocks.erase(it);
-    std::free(aBlock);
+    (block->prev != nullptr ? block->prev->next : aPool->blocks) = block->next;
+    if (block->next != nullptr) {
+        block->next->prev = block->prev;
+    }
+    aPool->liveBytes -= block->size;
+    block->owner = nullptr;
+    std::free(block);
 }
 
 size_t mempool_live_bytes(const MemPool* aPool) { return aPool ? aPool->liveBytes : 0; }

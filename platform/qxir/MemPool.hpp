@@ -13,7 +13,8 @@ MemPool* cg_pool_create_(CG_Ctx* aCtx);
 void cg_pool_destroy(MemPool* aPool);
 // Allocates aSize bytes (suitably aligned for any object); null when the allocation fails.
 void* mempool_alloc_fast(MemPool* aPool, size_t aSize);
-// Returns a block to its pool. The size is the one it was allocated with.
+// Returns a block to its pool; the block comes from mempool_alloc_fast (of this pool, else the
+// call is reported and changes nothing). The size is the one it was allocated with.
 void mempool_recycle(MemPool* aPool, void* aBlock, size_t aSize = 0);
 
 // Bytes allocated in the pool and not yet recycled.

@@ -11,7 +11,7 @@
 
 namespace CG {
 
-Node::Node(Cfg* aCfg, bool aIsStmt) : fCfg(aCfg), fIsStmt(aIsStmt), fSerial(0)
+Node::Node(Cfg* aCfg, bool aIsStmt) : fCfg(aCfg), fSerial(0), fIsStmt(aIsStmt)
 {
     CG_ASSERT_TEXT(aCfg != nullptr, "nodes are made for a graph");
     fLoc = aCfg->ctx()->currentSourceLoc();
@@ -34,9 +34,34 @@ void cg_node_mark_for_deletion(Node* aNode)
 
 // ---------------------------------------------------------------------------------------------
 
-Expr::Expr(Cfg* aCfg, OP aOp, Type* aType, const MathModes& aModes, std::vector<Expr*> aOperands)
-    : Node(aCfg, false), fOp(aOp), fType(aType), fModes(aModes)
+void OperandList::reserve(size_t aCount)
 {
+    if (aCount <= fCapacity) {
+        return;
+    }
+    Expr** data = new Expr*[aCount];
+    std::copy(fData, fData + fSize, data);
+    if (fData != fInline) {
+        delete[] fData;
+    }
+    fData = data;
+    fCapacity = static_cast<unsigned>(aCount);
+}
+
+void OperandList::insert(size_t aIndex, Expr* aExpr)
+{
+    if (fSize == fCapacity) {
+        reserve(2 * static_cast<size_t>(fCapacity));
+    }
+    std::copy_backward(fData + aIndex, fData + fSize, fData + fSize + 1);
+    fData[aIndex] = aExpr;
+    ++fSize;
+}
+
+Expr::Expr(Cfg* aCfg, OP aOp, Type* aType, const MathModes& aModes, std::vector<Expr*> aOperands)
+    : Node(aCfg, false), fOp(aOp), fModes(aModes), fType(aType)
+{
+    fOperands.reserve(aOperands.size());
     for (Expr* e : aOperands) {
         if (e != nullptr) {
             e->detachFromParent();
@@ -114,7 +139,7 @@ void Expr::insertOperand(unsigned aIndex, Expr* aExpr)
         aExpr->detachFromParent();
         aExpr->fParent = this;
     }
-    fOperands.insert(fOperands.begin() + aIndex, aExpr);
+    fOperands.insert(aIndex, aExpr);
 }
 
 void Expr::swap(Expr* aA, Expr* aB)
@@ -173,11 +198,11 @@ Expr* Expr::clone() const
     Expr* copy = nullptr;
     switch (fOp) {
     case OP_CONST:
-        copy = ctx->create<ConstExpr>(cfg(), fConst, fModes);
+        copy = ctx->create<ConstExpr>(cfg(), constant(), fModes);
         copy->setType(fType);
         break;
     case OP_VAR:
-        copy = ctx->create<VarExpr>(cfg(), fVar, fType, fModes);
+        copy = ctx->create<VarExpr>(cfg(), var(), fType, fModes);
         break;
     case OP_DEREF:
         copy = ctx->create<DerefExpr>(cfg(), fOp, fType, fModes, operands);
@@ -302,8 +327,28 @@ const char* opName(OP aOp)
     case OP_ELEMENT_REF: return "pointer_element_ref";
     case OP_MEMBER_REF: return "member_ref";
     case OP_CAST: return "cast";
+    case OP_MATRIX_MULTIPLY: return "matrix *";
+    case OP_TRANSPOSE: return "transpose";
     }
     return "?";
+}
+
+bool isElementwiseOp(OP aOp)
+{
+    switch (aOp) {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_NEG:
+    case OP_CONJ:
+    case OP_REINTERPRET:
+    case OP_REINTERPRET_CONTAINER:
+    case OP_REINTERPRET_SIGN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,13 +42,14 @@ protected:
 
 private:
     friend class Cfg;
+    // Pointers first and the flags last, so a derived node's small fields fill the tail.
     Cfg* fCfg;
-    bool fIsStmt;
-    bool fMarked = false;
     Node* fNext = nullptr;
     SourceLoc fLoc;
     int fTag = 0;
     unsigned fSerial;
+    bool fIsStmt;
+    bool fMarked = false;
 };
 
 // Marks a node; makeCompact drops marked statements and detached nodes from the node list.

@@ -16,6 +16,8 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue);
 void* cg_prop_lookup_first(const CG_Prop* aMap, const char* aKey);
 // Every value under the name, in insertion order.
 std::vector<void*> cg_prop_lookup_all(const CG_Prop* aMap, const char* aKey);
+// The same values without a copy (valid until the map changes); null when there are none.
+const std::vector<void*>* cg_prop_values(const CG_Prop* aMap, const char* aKey);
 size_t cg_prop_num_entries(const CG_Prop* aMap);
 // Removes every entry holding the value.
 void cg_prop_remove_value(CG_Prop* aMap, const void* aValue);

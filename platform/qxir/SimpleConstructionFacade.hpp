@@ -126,6 +126,9 @@ public:
     Expr* complexRealE(Expr* aExpr);
     Expr* complexImagE(Expr* aExpr);
     Expr* complexConjugateE(Expr* aExpr);
+    // The matrix product a * b typed aType (see OP_MATRIX_MULTIPLY), and the transposed matrix.
+    Expr* matrixMultiplyE(Expr* aA, Expr* aB, Type* aType, const MathModes* aModes = nullptr);
+    Expr* transposeE(Expr* aExpr);
     // The real part of a variable (the value itself for a real one) read in aType: cast when the
     // part's type differs.
     Expr* reVar(Var* aVar, Type* aType);

@@ -20,12 +20,16 @@ void StringBuffer::appendFormat(const char* aFormat, ...)
     va_start(args, aFormat);
     va_list copy;
     va_copy(copy, args);
-    int needed = std::vsnprintf(nullptr, 0, aFormat, copy);
+    // Most pieces fit a small buffer: formatted once; longer ones are formatted again to size.
+    char text[128];
+    int needed = std::vsnprintf(text, sizeof text, aFormat, copy);
     va_end(copy);
-    if (needed > 0) {
-        std::vector<char> text(static_cast<size_t>(needed) + 1);
-        std::vsnprintf(text.data(), text.size(), aFormat, args);
-        fText.append(text.data(), static_cast<size_t>(needed));
+    if (needed > 0 && static_cast<size_t>(needed) < sizeof text) {
+        fText.append(text, static_cast<size_t>(needed));
+    } else if (needed > 0) {
+        std::vector<char> longer(static_cast<size_t>(needed) + 1);
+        std::vsnprintf(longer.data(), longer.size(), aFormat, args);
+        fText.append(longer.data(), static_cast<size_t>(needed));
     }
     va_end(args);
 }

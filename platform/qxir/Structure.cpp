@@ -1,6 +1,8 @@
 // Structure recovery over the shapes that the region builders make.
 #include "qxir/Structure.hpp"
 
+#include <cstdint>
+
 #include "qxir/Stmt.hpp"
 
 namespace CG {
@@ -193,6 +195,41 @@ private:
 };
 
 }  // namespace
+
+size_t LiveSet::find(const Stmt* aStmt) const
+{
+    size_t mask = fSlots.size() - 1;
+    // Statements are at least 8-byte aligned: the low bits carry nothing.
+    size_t i = (reinterpret_cast<uintptr_t>(aStmt) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (fSlots[i] != nullptr && fSlots[i] != aStmt) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+std::pair<const Stmt*, bool> LiveSet::insert(const Stmt* aStmt)
+{
+    if (aStmt == nullptr) {
+        return {aStmt, false};
+    }
+    size_t i = find(aStmt);
+    if (fSlots[i] == aStmt) {
+        return {aStmt, false};
+    }
+    if (2 * (fSize + 1) > fSlots.size()) {
+        std::vector<const Stmt*> old(2 * fSlots.size(), nullptr);
+        old.swap(fSlots);
+        for (const Stmt* s : old) {
+            if (s != nullptr) {
+                fSlots[find(s)] = s;
+            }
+        }
+        i = find(aStmt);
+    }
+    fSlots[i] = aStmt;
+    ++fSize;
+    return {aStmt, true};
+}
 
 LiveSet reachableFrom(const Stmt* aStart)
 {

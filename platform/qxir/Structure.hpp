@@ -3,7 +3,7 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace CG {
@@ -34,7 +34,22 @@ struct Result {
     const Stmt* errorAt = nullptr;
 };
 
-using LiveSet = std::unordered_set<const Stmt*>;
+// A set of statements: open addressing over a power-of-two table, no allocation per member
+// (graphs are walked for their live statements on every compaction and node-list rebuild).
+class LiveSet {
+public:
+    LiveSet() : fSlots(16, nullptr) {}
+    size_t count(const Stmt* aStmt) const { return fSlots[find(aStmt)] == aStmt && aStmt != nullptr ? 1 : 0; }
+    // The second member tells whether the statement was added (it was not in the set).
+    std::pair<const Stmt*, bool> insert(const Stmt* aStmt);
+    size_t size() const { return fSize; }
+
+private:
+    // The slot of aStmt, or the empty slot where it would go.
+    size_t find(const Stmt* aStmt) const;
+    std::vector<const Stmt*> fSlots;
+    size_t fSize = 0;
+};
 
 // Statements reachable from aStart over out-edges.
 LiveSet reachableFrom(const Stmt* aStart);

@@ -40,8 +40,8 @@ double MatrixConst::matrixElementDoubleValue(size_t aIndex) const
 }
 
 namespace {
-// Small scopes (a function's parameters and locals) are searched; larger ones keep counts.
-constexpr size_t NAMES_COUNTED_FROM = 32;
+// Small scopes (a function's parameters and locals) are searched; larger ones keep an index.
+constexpr size_t NAMES_INDEXED_FROM = 32;
 }  // namespace
 
 Scope::Scope(CG_Ctx* aCtx, Scope* aParent, const char* aName, MemPool* aPool, Fcn* aOwner)
@@ -62,31 +62,55 @@ void Scope::addSymbol(Symbol* aSymbol)
     }
     fSymbols.push_back(aSymbol);
     aSymbol->fScope = this;
-    if (fNamesCounted) {
+    if (fIndexed) {
         if (aSymbol->fName != nullptr) {
-            ++fNameCounts[aSymbol->fName];
+            fByName[aSymbol->fName].push_back(aSymbol);
         }
-    } else if (fSymbols.size() >= NAMES_COUNTED_FROM) {
-        for (const Symbol* s : fSymbols) {
-            if (s->fName != nullptr) {
-                ++fNameCounts[s->fName];
-            }
-        }
-        fNamesCounted = true;
+    } else if (fSymbols.size() >= NAMES_INDEXED_FROM) {
+        indexNames();
     }
 }
 
 void Scope::removeSymbol(Symbol* aSymbol)
 {
     auto it = std::find(fSymbols.begin(), fSymbols.end(), aSymbol);
-    if (it != fSymbols.end()) {
-        fSymbols.erase(it);
-        aSymbol->fScope = nullptr;
-        auto count = fNamesCounted && aSymbol->fName ? fNameCounts.find(aSymbol->fName) : fNameCounts.end();
-        if (count != fNameCounts.end() && --count->second == 0) {
-            fNameCounts.erase(count);
+    if (it == fSymbols.end()) {
+        return;
+    }
+    fSymbols.erase(it);
+    aSymbol->fScope = nullptr;
+    auto named = fIndexed && aSymbol->fName ? fByName.find(aSymbol->fName) : fByName.end();
+    if (named != fByName.end()) {
+        std::vector<Symbol*>& list = named->second;
+        list.erase(std::find(list.begin(), list.end(), aSymbol));
+        if (list.empty()) {
+            fByName.erase(named);
         }
     }
+}
+
+void Scope::indexNames() const
+{
+    fByName.clear();
+    for (Symbol* s : fSymbols) {
+        if (s->fName != nullptr) {
+            fByName[s->fName].push_back(s);
+        }
+    }
+    fIndexed = true;
+}
+
+const std::vector<Symbol*>* Scope::named(const char* aName) const
+{
+    if (!fIndexed) {
+        if (fSymbols.size() < NAMES_INDEXED_FROM) {
+            return nullptr;
+        }
+        indexNames();
+    }
+    auto it = fByName.find(aName);
+    static const std::vector<Symbol*> none;
+    return it == fByName.end() ? &none : &it->second;
 }
 
 unsigned Scope::numNamed(const char* aName) const
@@ -94,15 +118,14 @@ unsigned Scope::numNamed(const char* aName) const
     if (aName == nullptr) {
         return 0;
     }
-    if (!fNamesCounted) {
-        unsigned n = 0;
-        for (const Symbol* s : fSymbols) {
-            n += s->fName != nullptr && std::strcmp(s->fName, aName) == 0 ? 1 : 0;
-        }
-        return n;
+    if (const std::vector<Symbol*>* list = named(aName)) {
+        return static_cast<unsigned>(list->size());
     }
-    auto it = fNameCounts.find(aName);
-    return it == fNameCounts.end() ? 0 : it->second;
+    unsigned n = 0;
+    for (const Symbol* s : fSymbols) {
+        n += s->fName != nullptr && std::strcmp(s->fName, aName) == 0 ? 1 : 0;
+    }
+    return n;
 }
 
 const char* Scope::freeName(const char* aName) const
@@ -132,17 +155,10 @@ bool Scope::keepsItsName(const Symbol* aSymbol) const
 
 Symbol* Scope::findByName(const char* aName, int aObjId) const
 {
-    if (aName == nullptr) {
-        return nullptr;
-    }
-    for (Symbol* s : fSymbols) {
-        bool kindMatches = aObjId == CG_OBJ_ANY || (aObjId == CG_OBJ_VAR && Var::isa(s)) ||
-                           (aObjId == CG_OBJ_CONST && Const::isa(s));
-        if (kindMatches && s->name() != nullptr && std::strcmp(s->name(), aName) == 0) {
-            return s;
-        }
-    }
-    return nullptr;
+    return findNamed(aName, [aObjId](Symbol* aSymbol) {
+        return aObjId == CG_OBJ_ANY || (aObjId == CG_OBJ_VAR && Var::isa(aSymbol)) ||
+               (aObjId == CG_OBJ_CONST && Const::isa(aSymbol));
+    });
 }
 
 Scope* Scope::nextSibling() const
@@ -158,7 +174,21 @@ Scope* Scope::nextSibling() const
     return *it;
 }
 
-void Symbol::rename(const char* aName) { fName = fCtx ? fCtx->intern(aName) : aName; }
+void Symbol::setName(const char* aName)
+{
+    fName = aName;
+    if (fScope != nullptr) {
+        fScope->fIndexed = false;
+    }
+}
+
+void Symbol::rename(const char* aName)
+{
+    fName = fCtx ? fCtx->intern(aName) : aName;
+    if (fScope != nullptr) {
+        fScope->fIndexed = false;
+    }
+}
 
 Scope* cg_scope_create(Scope* aParent, const char* aName, MemPool* aPool)
 {

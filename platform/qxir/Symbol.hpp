@@ -1,6 +1,7 @@
 // Symbols (variables and constants, functions among them) and the scopes that hold them.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,7 +35,7 @@ public:
 
 protected:
     Symbol(CG_Ctx* aCtx, SymbolKind aKind, const char* aName) : fCtx(aCtx), fSymbolKind(aKind), fName(aName) {}
-    void setName(const char* aName) { fName = aName; }
+    void setName(const char* aName);
 
 private:
     friend class Scope;
@@ -199,6 +200,9 @@ public:
     void removeSymbol(Symbol* aSymbol);
     // The first symbol of that name and kind (CG_OBJ_ANY: any kind), or null.
     Symbol* findByName(const char* aName, int aObjId = CG_OBJ_ANY) const;
+    // The first symbol of that name for which aTest holds, or null; hashed in large scopes.
+    template <class Test>
+    Symbol* findNamed(const char* aName, Test aTest) const;
     // The number of symbols of the scope named aName.
     unsigned numNamed(const char* aName) const;
     // aName when no symbol of the scope holds it, else the first free "aName_<n>" (interned).
@@ -226,11 +230,37 @@ private:
     std::vector<Symbol*> fSymbols;
     std::vector<Scope*> fChildren;
     bool fDestroyed = false;
-    // Symbols of the scope per name, kept once the scope has grown past a few symbols (names
-    // are interned and outlive the scope).
-    std::unordered_map<std::string_view, unsigned> fNameCounts;
-    bool fNamesCounted = false;
+    friend class Symbol;
+    // The symbols of each name in scope order, kept once the scope has grown past a few symbols
+    // (names are interned and outlive the scope); a renamed symbol drops the index until the
+    // next query rebuilds it.
+    void indexNames() const;
+    const std::vector<Symbol*>* named(const char* aName) const;
+    mutable std::unordered_map<std::string_view, std::vector<Symbol*>> fByName;
+    mutable bool fIndexed = false;
 };
+
+template <class Test>
+Symbol* Scope::findNamed(const char* aName, Test aTest) const
+{
+    if (aName == nullptr) {
+        return nullptr;
+    }
+    if (const std::vector<Symbol*>* list = named(aName)) {
+        for (Symbol* s : *list) {
+            if (aTest(s)) {
+                return s;
+            }
+        }
+        return nullptr;
+    }
+    for (Symbol* s : fSymbols) {
+        if (s->name() != nullptr && std::strcmp(s->name(), aName) == 0 && aTest(s)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
 
 // A new scope named aName (interned) under aParent, in aPool (the parent's context pool when
 // null); null without a parent.

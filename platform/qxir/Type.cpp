@@ -1,5 +1,6 @@
 // Type queries, names and interning.
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -252,12 +253,57 @@ T* TypeFactory::intern(const std::string& aKey, T* aCandidate)
     return aCandidate;
 }
 
-std::string TypeFactory::keyOf(const fxpDataTypeProp& aProp) const
+namespace {
+enum KeyKind : uint64_t { FIXPT_KEY = 1, POINTER_KEY = 2, COMPLEX_KEY = 3, MATRIX_KEY = 4, FUNCTION_KEY = 5 };
+
+// Separates a function type's inputs from its outputs (no type has this address).
+constexpr uint64_t OUTPUTS_FOLLOW = 1;
+
+uint64_t bitsOf(double aValue)
 {
-    char text[160];
-    std::snprintf(text, sizeof text, "fx:%d:%d:%u:%d:%a:%a", aProp.kind, aProp.isSigned ? 1 : 0, aProp.wordLength,
-                  aProp.fixedExponent, aProp.slopeAdjustmentFactor, aProp.bias);
-    return text;
+    uint64_t bits;
+    std::memcpy(&bits, &aValue, sizeof bits);
+    return bits;
+}
+
+uint64_t addressOf(const Type* aType) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aType)); }
+}  // namespace
+
+size_t TypeFactory::KeyHash::operator()(const Key& aKey) const
+{
+    // Mixes the words with the 64-bit golden-ratio multiplier; the key has no padding to hash.
+    uint64_t h = aKey.kindAndShape;
+    for (uint64_t word : {aKey.a, aKey.b, aKey.c}) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
+}
+
+size_t TypeFactory::WordsHash::operator()(const std::vector<uint64_t>& aWords) const
+{
+    uint64_t h = aWords.size();
+    for (uint64_t word : aWords) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
+}
+
+TypeFactory::Key TypeFactory::keyOf(const fxpDataTypeProp& aProp)
+{
+    uint64_t shape = FIXPT_KEY | static_cast<uint64_t>(static_cast<uint8_t>(aProp.kind)) << 8 |
+                     static_cast<uint64_t>(aProp.isSigned ? 1 : 0) << 16 | static_cast<uint64_t>(aProp.wordLength) << 24;
+    return Key{shape, static_cast<uint64_t>(static_cast<int64_t>(aProp.fixedExponent)), bitsOf(aProp.slopeAdjustmentFactor),
+               bitsOf(aProp.bias)};
+}
+
+template <class T>
+T* TypeFactory::internByKey(const Key& aKey, T* aCandidate)
+{
+    fByKey.emplace(aKey, aCandidate);
+    fOwned.push_back(aCandidate);
+    return aCandidate;
 }
 
 FixptType* TypeFactory::fixptType(const fxpDataTypeProp& aProp)
@@ -267,15 +313,15 @@ FixptType* TypeFactory::fixptType(const fxpDataTypeProp& aProp)
         !std::isfinite(aProp.bias)) {
         return nullptr;
     }
-    std::string key = keyOf(aProp);
-    auto it = fTypes.find(key);
-    if (it != fTypes.end()) {
+    Key key = keyOf(aProp);
+    auto it = fByKey.find(key);
+    if (it != fByKey.end()) {
         return static_cast<FixptType*>(it->second);
     }
     bool standard = aProp.isInteger() && isStandardWordLength(aProp.wordLength);
     FixptType* t = standard ? new IntegerType(fCtx, aProp) : new FixptType(fCtx, aProp);
     t->setName(fixptName(aProp, standard));
-    return intern(key, t);
+    return internByKey(key, t);
 }
 
 FixptType* TypeFactory::fixptType(bool aSigned, unsigned aWordLength, double aSlopeAdjustment, int aFixedExponent,
@@ -317,14 +363,14 @@ ComplexType* TypeFactory::complexType(Type* aBase)
     if (base == nullptr) {
         return nullptr;
     }
-    std::string key = "c:" + std::to_string(reinterpret_cast<uintptr_t>(base));
-    auto it = fTypes.find(key);
-    if (it != fTypes.end()) {
+    Key key{COMPLEX_KEY, addressOf(base), 0, 0};
+    auto it = fByKey.find(key);
+    if (it != fByKey.end()) {
         return static_cast<ComplexType*>(it->second);
     }
     ComplexType* t = new ComplexType(fCtx, base);
     t->setName("c" + std::string(base->name()));
-    return intern(key, t);
+    return internByKey(key, t);
 }
 
 StaticMatrixType* TypeFactory::staticMatrixType(Type* aElement, const std::vector<size_t>& aDims)
@@ -332,12 +378,10 @@ StaticMatrixType* TypeFactory::staticMatrixType(Type* aElement, const std::vecto
     if (aElement == nullptr) {
         return nullptr;
     }
-    std::string key = "m:" + std::to_string(reinterpret_cast<uintptr_t>(aElement));
-    for (size_t d : aDims) {
-        key += ":" + std::to_string(d);
-    }
-    auto it = fTypes.find(key);
-    if (it != fTypes.end()) {
+    std::vector<uint64_t> key{MATRIX_KEY, addressOf(aElement)};
+    key.insert(key.end(), aDims.begin(), aDims.end());
+    auto it = fByWords.find(key);
+    if (it != fByWords.end()) {
         return static_cast<StaticMatrixType*>(it->second);
     }
     StaticMatrixType* t = new StaticMatrixType(fCtx, aElement, aDims, false);
@@ -346,7 +390,9 @@ StaticMatrixType* TypeFactory::staticMatrixType(Type* aElement, const std::vecto
         dims += (i ? "x" : "") + std::to_string(aDims[i]);
     }
     t->setName(std::string(aElement->name()) + "[" + dims + "]");
-    return intern(key, t);
+    fByWords.emplace(std::move(key), t);
+    fOwned.push_back(t);
+    return t;
 }
 
 StaticMatrixType* TypeFactory::staticUnknownMatrixType(Type* aElement)
@@ -369,14 +415,14 @@ PointerType* TypeFactory::pointerType(Type* aPointee)
     if (aPointee == nullptr) {
         return nullptr;
     }
-    std::string key = "p:" + std::to_string(reinterpret_cast<uintptr_t>(aPointee));
-    auto it = fTypes.find(key);
-    if (it != fTypes.end()) {
+    Key key{POINTER_KEY, addressOf(aPointee), 0, 0};
+    auto it = fByKey.find(key);
+    if (it != fByKey.end()) {
         return static_cast<PointerType*>(it->second);
     }
     PointerType* t = new PointerType(fCtx, aPointee);
     t->setName(std::string(aPointee->name()) + "*");
-    return intern(key, t);
+    return internByKey(key, t);
 }
 
 EnumType* TypeFactory::enumType(const std::string& aTag, const std::vector<EnumType::Member>& aMembers, Scope* aScope)
@@ -412,26 +458,33 @@ StructType* TypeFactory::structType(const std::string& aTag, const std::vector<S
 
 FunctionType* TypeFactory::functionType(const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs)
 {
-    std::string key = "f:";
+    std::vector<uint64_t> key{FUNCTION_KEY};
+    key.reserve(aInputs.size() + aOutputs.size() + 2);
+    for (Type* input : aInputs) {
+        key.push_back(addressOf(input));
+    }
+    key.push_back(OUTPUTS_FOLLOW);
+    for (Type* output : aOutputs) {
+        key.push_back(addressOf(output));
+    }
+    auto it = fByWords.find(key);
+    if (it != fByWords.end()) {
+        return static_cast<FunctionType*>(it->second);
+    }
     std::string name = "fcn(";
     for (size_t i = 0; i < aInputs.size(); ++i) {
-        key += std::to_string(reinterpret_cast<uintptr_t>(aInputs[i])) + ",";
         name += (i ? ", " : "") + std::string(aInputs[i] ? aInputs[i]->name() : "?");
     }
-    key += ";";
     name += ") -> (";
     for (size_t i = 0; i < aOutputs.size(); ++i) {
-        key += std::to_string(reinterpret_cast<uintptr_t>(aOutputs[i])) + ",";
         name += (i ? ", " : "") + std::string(aOutputs[i] ? aOutputs[i]->name() : "?");
     }
     name += ")";
-    auto it = fTypes.find(key);
-    if (it != fTypes.end()) {
-        return static_cast<FunctionType*>(it->second);
-    }
     FunctionType* t = new FunctionType(fCtx, aInputs, aOutputs);
     t->setName(name);
-    return intern(key, t);
+    fByWords.emplace(std::move(key), t);
+    fOwned.push_back(t);
+    return t;
 }
 
 Type* TypeFactory::containerType(Type* aType)

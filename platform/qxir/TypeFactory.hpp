@@ -1,8 +1,10 @@
 // Makes and interns the types of a context.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "qxir/Type.hpp"
@@ -58,10 +60,35 @@ public:
 private:
     template <class T>
     T* intern(const std::string& aKey, T* aCandidate);
-    std::string keyOf(const fxpDataTypeProp& aProp) const;
+
+    // The structural key of the types made on every node: fixed point by its description,
+    // pointers and complex types by the type they are made of.
+    struct Key {
+        uint64_t kindAndShape;
+        uint64_t a;
+        uint64_t b;
+        uint64_t c;
+        bool operator==(const Key& aOther) const
+        {
+            return kindAndShape == aOther.kindAndShape && a == aOther.a && b == aOther.b && c == aOther.c;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& aKey) const;
+    };
+    static Key keyOf(const fxpDataTypeProp& aProp);
+    template <class T>
+    T* internByKey(const Key& aKey, T* aCandidate);
 
     CG_Ctx* fCtx;
     std::map<std::string, Type*> fTypes;
+    std::unordered_map<Key, Type*, KeyHash> fByKey;
+    // Types made of a list of parts: static matrices (element, then dimensions) and function
+    // types (inputs, a separator, outputs), keyed by those words.
+    struct WordsHash {
+        size_t operator()(const std::vector<uint64_t>& aWords) const;
+    };
+    std::unordered_map<std::vector<uint64_t>, Type*, WordsHash> fByWords;
     std::vector<Type*> fOwned;
     VoidType* fVoid;
     UnknownType* fUnknown;

@@ -159,6 +159,9 @@ public:
     // equals aReference(q). The message names the seed and the first failures.
     ::testing::AssertionResult sweepStored(CG::Fcn* aFcn, const std::function<int64_t(int64_t)>& aReference,
                                            const StoredSweep& aSweep = StoredSweep());
+    // The same over pairs of stored values of the two input types (all pairs, or sampled).
+    ::testing::AssertionResult sweepStoredPairs(CG::Fcn* aFcn, const std::function<int64_t(int64_t, int64_t)>& aReference,
+                                                const StoredSweep& aSweep = StoredSweep());
 
     std::unique_ptr<CG_Ctx> ctx;
     CG::Scope* module;

@@ -574,14 +574,17 @@ TEST_F(CoderBaseTest, AScriptedCalleeGetsABodyThatCallsItsInternalFunctionAndIsQ
     EXPECT_EQ(CG::Printer::print(util), "fcn rt_exps16En4_floor(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n"
                                         "    y = rt_exps16En4_floor_internal(u);\n}\n");
     EXPECT_EQ(d->getCoderInterface()->getReplacementFcn(call->calleeFcn()), util);
-    // A later pass finds the utility function by name and calls it like a finished one.
+    // No implementation file exists: the compile error is reported, the utility function and
+    // its placeholder go and the call stays as it was.
     CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
-    d->getCoderInterface()->run();
-    EXPECT_EQ(recorder.texts().size(), 1u);
-    EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 1);
-    EXPECT_FALSE(call->isAttached());
-    f->cfg()->makeCompact();
-    EXPECT_EQ(CG::Printer::print(f), "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n    y = rt_exps16En4_floor(u);\n}\n");
+    EXPECT_EQ(d->getCoderInterface()->run(), 0u);
+    EXPECT_EQ(recorder.texts().size(), 2u);
+    EXPECT_EQ(utilities->numSymbols(), 0u);
+    EXPECT_TRUE(call->isAttached());
+    EXPECT_TRUE(d->getCoderInterface()->hasFailed(call->calleeFcn()));
+    EXPECT_EQ(d->lowerIntrinsicCall(f, call), 0);
+    EXPECT_EQ(utilities->numSymbols(), 0u);
+    EXPECT_EQ(verifyAll(), "");
 }
 
 TEST_F(CoderBaseTest, ChecksTheBaseReports)
