@@ -110,6 +110,12 @@ bool CoderTools::getGenerateInlinedCode(CG::Fcn* aFcn)
     return c != nullptr && c->getGenerateInlinedCode();
 }
 
+bool CoderTools::isStrictRounding(CG::Fcn* aFcn)
+{
+    CG::CalleeFcn* c = calleeOf(aFcn);
+    return c != nullptr && c->isStrictRounding();
+}
+
 bool CoderTools::hasTflImpl(CG::Fcn* aFcn)
 {
     CG::CalleeFcn* c = calleeOf(aFcn);
