@@ -1,8 +1,18 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "math/cg_atan2.hpp"
+#include "math/cg_cexp.hpp"
+#include "math/cg_cos.hpp"
 #include "math/cg_hypot.hpp"
+#include "math/cg_inv.hpp"
+#include "math/cg_invtrigfcn.hpp"
 #include "math/cg_lookup.hpp"
+#include "math/cg_magang2cmpx.hpp"
+#include "math/cg_rcpsqrt.hpp"
+#include "math/cg_reciprocal.hpp"
+#include "math/cg_sin.hpp"
+#include "math/cg_sincos.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/scalarmathcoder.hpp"
@@ -33,6 +43,14 @@ const CoderTable& CoderTable::standard()
         }
         t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
+        for (CG::Intrinsic id : {CG::INTRINSIC_ACOS, CG::INTRINSIC_ASIN, CG::INTRINSIC_ATAN, CG::INTRINSIC_ACOSH,
+                                 CG::INTRINSIC_ASINH, CG::INTRINSIC_ATANH}) {
+            t.setIntrinsicCoder(id, &runCoder<InvTrigFcn>);
+        }
+        t.setIntrinsicCoder(CG::INTRINSIC_COS, &runCoder<CosCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_SIN, &runCoder<SinCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ATAN2, &runCoder<Atan2Coder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_SINCOS, &runCoder<SinCosCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
         for (CG::AlgorithmIntrinsic id :
@@ -45,6 +63,11 @@ const CoderTable& CoderTable::standard()
         }
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::RECIPROCAL, &runCoder<ReciprocalCoder>);
+        t.setLibraryCoder(CG::RSQRT, &runCoder<RSqrtCoder>);
+        t.setLibraryCoder(CG::MAGANG2CMPX, &runCoder<MagAng2CmpxCoder>);
+        t.setLibraryCoder(CG::INVERSE, &runCoder<InverseCoder>);
+        t.setLibraryCoder(CG::CEXP, &runCoder<CExpCoder>);
         return t;
     }();
     return table;
