@@ -87,8 +87,8 @@ CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const s
     for (unsigned i = 0; i < fcn->numInputs(); ++i) {
         inputs.push_back(f->derefE(fcn->inputVar(i)));
     }
-    CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
-    const CG::AlgorithmFcnInfo* record = aCallee.operationType ? &info : nullptr;
+    CG::AlgorithmFcnInfo info(aCallee.operationType, aCallee.algorithmId, aCallee.iterations, 0);
+    const CG::AlgorithmFcnInfo* record = aCallee.hasRecord() ? &info : nullptr;
     CG::AbstractCallExpr* call =
         aCallee.isIntrinsic
             ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, {aOut}, inputs, &aCallee.modes, record)

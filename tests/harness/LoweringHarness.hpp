@@ -72,6 +72,10 @@ struct Callee {
     bool supportNonFinites = true;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
+    // The record's algorithm (0 exact; 1 CORDIC or Newton-Raphson) and iteration count; a record
+    // is made when either is set.
+    uint32_t algorithmId = 0;
+    uint32_t iterations = 0;
 
     Callee& inlined(bool aOn)
     {
@@ -93,6 +97,13 @@ struct Callee {
         operationType = aType;
         return *this;
     }
+    Callee& withAlgorithm(uint32_t aId, uint32_t aIterations)
+    {
+        algorithmId = aId;
+        iterations = aIterations;
+        return *this;
+    }
+    bool hasRecord() const { return operationType != nullptr || algorithmId != 0 || iterations != 0; }
 };
 
 // Runs a function on stored integers of one fixed-point input type.
