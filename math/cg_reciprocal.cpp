@@ -23,7 +23,7 @@ bool isNumber(const CG::Type* aType) { return !CG::BoolType::isa(CG::TypeTools::
 // the quotient's types (Tq, Td, Tn) with the numerator q; the first error text or null.
 struct ReciprocalTypes {
     FXP::FractionCorrection correction;
-    fxpDataTypeProp u, y, tb, ta, tq, td, tn;
+    fxpDataTypeProp correctionType, u, y, tb, ta, tq, td, tn;
     double q = 0;
 
     const char* derive(MathConstructionFacade& aBuild, bool aYIsComplex, CG::Type* aU, CG::Type* aY)
@@ -32,7 +32,7 @@ struct ReciprocalTypes {
         aBuild.initFixptBlockProperties("cg_reciprocal_OperationType", properties);
         u = MathConstructionFacade::fxpDtProp(aU);
         y = MathConstructionFacade::fxpDtProp(aY);
-        if (const char* errmsg = FXP::DataTypeRule::getFractionCorrectionForReciprocal(aYIsComplex, u, y, correction)) {
+        if (const char* errmsg = FXP::DataTypeRule::getFractionCorrectionForReciprocal(aYIsComplex, u, y, correction, correctionType)) {
             return errmsg;
         }
         if (correction.kind != 0) {
@@ -185,9 +185,9 @@ CG::Region* ReciprocalCoder::buildFixptBodyR(CG::Array<CG::Var*>& aInputs, CG::A
     CG::Expr* r = castE(unaryE(CG::OP_RETYPE, quotient, fxpDtProp2T(types.tb)), yt);
     // 3. The correction factor.
     if (types.correction.kind == 3) {
-        CG::Type* cgCorrectionT = fxpDtProp2T(types.correction.valueType);
+        CG::Type* cgCorrectionT = fxpDtProp2T(types.correctionType);
         ALG_REQUIRE(CG::NumericType::isa(cgCorrectionT));
-        FXP::DataType correctionType(types.correction.valueType);
+        FXP::DataType correctionType(types.correctionType);
         double factor = FXP::DataValue::fromCompact(correctionType, types.correction.storedValue).toDouble();
         r = multiplyE(r, numericConstE(cgCorrectionT, factor), yt);
     }

@@ -72,10 +72,7 @@ struct Callee {
     bool supportNonFinites = true;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
-    // The record's algorithm (0 exact; 1 CORDIC or Newton-Raphson) and iteration count; a record
-    // is made when either is set.
-    uint32_t algorithmId = 0;
-    uint32_t iterations = 0;
+    std::shared_ptr<CG::AlgorithmFcnInfo> record;  // a full record; overrides operationType
 
     Callee& inlined(bool aOn)
     {
@@ -97,13 +94,17 @@ struct Callee {
         operationType = aType;
         return *this;
     }
-    Callee& withAlgorithm(uint32_t aId, uint32_t aIterations)
+    Callee& withRecord(const CG::AlgorithmFcnInfo& aRecord)
     {
-        algorithmId = aId;
-        iterations = aIterations;
+        record = std::make_shared<CG::AlgorithmFcnInfo>(aRecord);
         return *this;
     }
-    bool hasRecord() const { return operationType != nullptr || algorithmId != 0 || iterations != 0; }
+    // A record of the algorithm (0 exact; 1 CORDIC or Newton-Raphson), the iteration count and
+    // the operation type set so far.
+    Callee& withAlgorithm(uint32_t aId, uint32_t aIterations)
+    {
+        return withRecord(CG::AlgorithmFcnInfo(operationType, aId, aIterations, 0));
+    }
 };
 
 // Runs a function on stored integers of one fixed-point input type.
@@ -134,6 +135,10 @@ public:
                      CG::Scope* aScope = nullptr);
     // A function "name"(u...) -> y of the module whose body is y = callee(u...).
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut);
+    // The same with any number of outputs: two or more make the body one multi-output call
+    // writing the function's outputs.
+    CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                     const std::vector<CG::Type*>& aOuts);
     // The one call in a function's graph.
     static CG::AbstractCallExpr* onlyCall(CG::Fcn* aFcn);
 
@@ -159,6 +164,9 @@ public:
     // equals aReference(q). The message names the seed and the first failures.
     ::testing::AssertionResult sweepStored(CG::Fcn* aFcn, const std::function<int64_t(int64_t)>& aReference,
                                            const StoredSweep& aSweep = StoredSweep());
+    // The same over pairs of stored values of the two input types (all pairs, or sampled).
+    ::testing::AssertionResult sweepStoredPairs(CG::Fcn* aFcn, const std::function<int64_t(int64_t, int64_t)>& aReference,
+                                                const StoredSweep& aSweep = StoredSweep());
 
     std::unique_ptr<CG_Ctx> ctx;
     CG::Scope* module;

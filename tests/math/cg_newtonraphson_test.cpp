@@ -81,7 +81,7 @@ TEST_F(NRSweep, FixedPointNewtonRaphsonSixteenBit)
     std::vector<CG::Fcn*> fcns;
     for (uint32_t n = 0; n < 4; ++n) {
         fcns.push_back(callFcn(("f" + std::to_string(n)).c_str(),
-                               Callee::algorithm(CG::RSQRT).withAlgorithm(1, n).withOperationType(fix(true, 16, 13))
+                               Callee::algorithm(CG::RSQRT).withOperationType(fix(true, 16, 13)).withAlgorithm(1, n)
                                    .withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
                                {u}, y));
     }

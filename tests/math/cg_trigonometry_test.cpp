@@ -84,8 +84,6 @@ struct Atan2Case {
     double u1, u2, expected;
 };
 
-void PrintTo(const Atan2Case& aCase, std::ostream* aOut) { *aOut << aCase.name; }
-
 const double kInf = HUGE_VAL;
 const double kNaN = std::nan("");
 

@@ -1,6 +1,7 @@
-// Text conversion and console output.
+// Text conversion, console output and switch objects.
 #include <gtest/gtest.h>
 
+#include "services/BxSwitch.hpp"
 #include "services/i18n.hpp"
 #include "services/vzpPrintf.hpp"
 
@@ -52,3 +53,19 @@ TEST(ConsoleOutput, ACaptureReceivesWhatWouldBePrinted)
 }
 
 }  // namespace
+
+TEST(Switches, ReadsAreCountedAndScopedSettingsRestored)
+{
+    BxTestingHook hook("hook", "a hook");
+    EXPECT_STREQ(hook.name(), "hook");
+    EXPECT_STREQ(hook.description(), "a hook");
+    EXPECT_FALSE(hook.isOn());
+    {
+        ScopedSwitch on(hook, true);
+        EXPECT_TRUE(hook.isOn());
+    }
+    EXPECT_FALSE(hook.isOn());
+    EXPECT_EQ(hook.readCount(), 3u);
+    hook.resetReadCount();
+    EXPECT_EQ(hook.readCount(), 0u);
+}

@@ -1,0 +1,18 @@
+// The library's facade lowerers. A lowerer switches its row on with one line below, for
+// example `l.arithShift = &runFacadeLowerer<CGArithShiftLower>;`, and the include of its header
+// (math/cg_arithshift.hpp, lookup/cg_rtprelookup.hpp, lookup/cg_interp.hpp,
+// lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
+#include "facade/facadelowerers.hpp"
+
+namespace CG {
+
+const FacadeLowerers& FacadeLowerers::standard()
+{
+    static const FacadeLowerers lowerers = [] {
+        FacadeLowerers l;
+        return l;
+    }();
+    return lowerers;
+}
+
+}  // namespace CG
