@@ -57,6 +57,13 @@ double scalarToDouble(const Type* aType, const ScalarValue& aValue)
 
 ScalarValue scalarFromDouble(const Type* aType, double aValue)
 {
+    return convertImprecise(aValue, aType, defaultMathMode);
+}
+
+const MathModes defaultMathMode(OVERFLOW_MODE_SATURATE, FXP_ROUND_ROUND);
+
+ScalarValue convertImprecise(double aValue, const Type* aType, const MathModes& aModes)
+{
     ScalarValue v;
     if (EnumType::isa(aType)) {
         v.stored = static_cast<__int128>(aValue);
@@ -68,7 +75,8 @@ ScalarValue scalarFromDouble(const Type* aType, double aValue)
         return v;
     }
     FXP::DataType t(n->getDtprop());
-    FXP::DataValue d = FXP::DataValue::fromDouble(t, aValue, FXP::MathMode(FXP::ROUND_ROUND, FXP::OVERFLOW_SATURATE));
+    FXP::DataValue d = FXP::DataValue::fromDouble(t, aValue,
+                                                  FXP::MathMode(aModes.getRoundingMode(), aModes.getOverflowMode()));
     if (t.hasStoredInteger()) {
         v.stored = static_cast<__int128>(d.stored().bits());
     } else if (t.isSingle()) {
@@ -80,4 +88,12 @@ ScalarValue scalarFromDouble(const Type* aType, double aValue)
 }
 
 }  // namespace ConstTools
+
+int16_t cg_const_sint16_value(const Const* aConst)
+{
+    const NumericConst* n = NumericConst::cast(const_cast<Const*>(aConst));
+    long long v = n ? n->integerValue() : 0;
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v));
+}
+
 }  // namespace CG
