@@ -140,6 +140,17 @@ std::string sizeText(const CG::Type* aType)
 
 }  // namespace
 
+bool ScalarMathCoder::isRealNumberType(const CG::Type* aType)
+{
+    return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType);
+}
+
+bool ScalarMathCoder::isUint32Type(const CG::Type* aType)
+{
+    const CG::FixptType* f = CG::FixptType::cast(aType);
+    return f != nullptr && f->isStandardInteger() && !f->isSigned() && f->wordLength() == 32;
+}
+
 bool ScalarMathCoder::refuseCall(const std::string& aReason)
 {
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();

@@ -88,6 +88,9 @@ public:
     // constant inputs) is not shared: it gets a function of its own, "<name>_c%d" with the first
     // number not in use.
     virtual bool sharesUtilityFcn() { return true; }
+    // What shapes the body besides the types and modes the name holds (empty: nothing): a
+    // function found by name is reused only when it was built with the same options.
+    virtual std::string bodyOptions() { return std::string(); }
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
     virtual int lower();
 
@@ -104,6 +107,10 @@ public:
     // A body's parameters: input aIdx (reported when there is none) and output aIdx, which is
     // null when the call's result is unused; a body then has nothing to compute.
     static CG::Var* bodyInput(const CG::Array<CG::Var*>& aInputs, int aIdx = 0) { return aInputs.get(aIdx); }
+    // A numeric type other than boolean.
+    static bool isRealNumberType(const CG::Type* aType);
+    // The unsigned 32-bit integer.
+    static bool isUint32Type(const CG::Type* aType);
     static CG::Var* bodyOutput(const CG::Array<CG::Var*>& aOutputs, int aIdx = 0)
     {
         return aIdx < aOutputs.size() ? aOutputs.get(aIdx) : nullptr;

@@ -81,23 +81,35 @@ CG::Fcn* LoweringTest::makeFcn(const char* aName, const std::vector<CG::Type*>& 
 
 CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut)
 {
-    CG::Fcn* fcn = makeFcn(aName, aIns, {aOut});
+    return callFcn(aName, aCallee, aIns, std::vector<CG::Type*>{aOut});
+}
+
+CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                               const std::vector<CG::Type*>& aOuts)
+{
+    CG::Fcn* fcn = makeFcn(aName, aIns, aOuts);
     auto f = facade(fcn);
     std::vector<CG::Expr*> inputs;
     for (unsigned i = 0; i < fcn->numInputs(); ++i) {
         inputs.push_back(f->derefE(fcn->inputVar(i)));
     }
+    std::vector<CG::Var*> outputs;
+    for (unsigned j = 0; j < fcn->numOutputs(); ++j) {
+        outputs.push_back(fcn->outputVar(j));
+    }
     CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
-    const CG::AlgorithmFcnInfo* record = aCallee.operationType ? &info : nullptr;
+    const CG::AlgorithmFcnInfo* record = aCallee.record ? aCallee.record.get() : aCallee.operationType ? &info : nullptr;
     CG::AbstractCallExpr* call =
         aCallee.isIntrinsic
-            ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, {aOut}, inputs, &aCallee.modes, record)
-            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aIns, {aOut}, inputs,
-                                     &aCallee.modes, record);
+            ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, aOuts, inputs, &aCallee.modes,
+                                     record, &outputs)
+            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aIns, aOuts, inputs,
+                                     &aCallee.modes, record, &outputs);
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;
-    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+    bool multi = aOuts.size() > 1;
+    f->insertRegionAtEnd(f->basicBlockR(multi ? f->exprS(call) : f->assignS(fcn->outputVar(0), call)));
     return fcn;
 }
 
@@ -199,6 +211,38 @@ int64_t LoweringTest::runStored(CG::Fcn* aFcn, const std::vector<int64_t>& aInpu
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << failures << " of " << count << " inputs of " << aFcn->name() << " differ"
+                                         << (aSweep.samples ? " (seed " + std::to_string(aSweep.seed) + ")" : "")
+                                         << report.str();
+}
+
+::testing::AssertionResult LoweringTest::sweepStoredPairs(CG::Fcn* aFcn,
+                                                          const std::function<int64_t(int64_t, int64_t)>& aReference,
+                                                          const StoredSweep& aSweep)
+{
+    FXP::DataType in0 = interp().dataType(aFcn->inputType(0));
+    FXP::DataType in1 = interp().dataType(aFcn->inputType(1));
+    int64_t min0 = in0.minStored().toInt64(), max0 = in0.maxStored().toInt64();
+    int64_t min1 = in1.minStored().toInt64(), max1 = in1.maxStored().toInt64();
+    std::mt19937_64 random(aSweep.seed);
+    std::uniform_int_distribution<int64_t> pick0(min0, max0);
+    std::uniform_int_distribution<int64_t> pick1(min1, max1);
+    int64_t count = aSweep.samples ? aSweep.samples : (max0 - min0 + 1) * (max1 - min1 + 1);
+    int64_t failures = 0;
+    std::ostringstream report;
+    for (int64_t n = 0; n < count; ++n) {
+        int64_t q0 = aSweep.samples ? pick0(random) : min0 + n / (max1 - min1 + 1);
+        int64_t q1 = aSweep.samples ? pick1(random) : min1 + n % (max1 - min1 + 1);
+        int64_t got = runStored(aFcn, {q0, q1});
+        int64_t expected = aReference(q0, q1);
+        if (got != expected && ++failures <= aSweep.maxReported) {
+            report << "\n  stored inputs " << q0 << ", " << q1 << ": got " << got << ", expected " << expected;
+        }
+    }
+    if (failures == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << failures << " of " << count << " input pairs of " << aFcn->name()
+                                         << " differ"
                                          << (aSweep.samples ? " (seed " + std::to_string(aSweep.seed) + ")" : "")
                                          << report.str();
 }

@@ -72,6 +72,7 @@ struct Callee {
     bool supportNonFinites = true;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
+    std::shared_ptr<CG::AlgorithmFcnInfo> record;  // a full record; overrides operationType
 
     Callee& inlined(bool aOn)
     {
@@ -91,6 +92,11 @@ struct Callee {
     Callee& withOperationType(CG::Type* aType)
     {
         operationType = aType;
+        return *this;
+    }
+    Callee& withRecord(const CG::AlgorithmFcnInfo& aRecord)
+    {
+        record = std::make_shared<CG::AlgorithmFcnInfo>(aRecord);
         return *this;
     }
 };
@@ -123,6 +129,10 @@ public:
                      CG::Scope* aScope = nullptr);
     // A function "name"(u...) -> y of the module whose body is y = callee(u...).
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut);
+    // The same with any number of outputs: two or more make the body one multi-output call
+    // writing the function's outputs.
+    CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                     const std::vector<CG::Type*>& aOuts);
     // The one call in a function's graph.
     static CG::AbstractCallExpr* onlyCall(CG::Fcn* aFcn);
 
@@ -148,6 +158,9 @@ public:
     // equals aReference(q). The message names the seed and the first failures.
     ::testing::AssertionResult sweepStored(CG::Fcn* aFcn, const std::function<int64_t(int64_t)>& aReference,
                                            const StoredSweep& aSweep = StoredSweep());
+    // The same over pairs of stored values of the two input types (all pairs, or sampled).
+    ::testing::AssertionResult sweepStoredPairs(CG::Fcn* aFcn, const std::function<int64_t(int64_t, int64_t)>& aReference,
+                                                const StoredSweep& aSweep = StoredSweep());
 
     std::unique_ptr<CG_Ctx> ctx;
     CG::Scope* module;

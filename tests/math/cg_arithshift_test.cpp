@@ -198,7 +198,7 @@ std::vector<SweepCase> sweepCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EightBit, ArithShiftSweepTest, ::testing::ValuesIn(sweepCases()),
+INSTANTIATE_TEST_SUITE_P(EveryByte, ArithShiftSweepTest, ::testing::ValuesIn(sweepCases()),
                          [](const ::testing::TestParamInfo<SweepCase>& aInfo) { return aInfo.param.name; });
 
 // ---- Limits ----

@@ -47,6 +47,23 @@ CG::Fcn* callWithTypes(qxtest::LoweringTest& aTest, const Callee& aCallee, const
     return fcn;
 }
 
+// A sum of two int8 inputs whose record has the sign text and seed index given.
+void sumWithRecord(qxtest::LoweringTest& aTest, const char* aSigns, int aSeed)
+{
+    Type* s8 = aTest.integer(8);
+    CG::Fcn* fcn = aTest.makeFcn("f", {s8, s8}, {s8});
+    auto f = aTest.facade(fcn);
+    CG::Var* acc = aTest.ctx->newVar("acc", aTest.integer(16), CG::Var::GLOBAL, 0, nullptr);
+    aTest.module->addSymbol(acc);
+    CG::AlgorithmFcnInfo info(s8, 0, 0, 0);
+    info.setParameters({{"Inputs", aSigns}});
+    info.setInternals({{"AccumDataTypeStr", acc}, {"InitAccumulatorValue", int32_t(aSeed)}});
+    CG::MathModes modes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
+    CG::Expr* call = f->getIntrinsicFcnCall(CG::SUM, {s8, s8}, {s8}, {f->derefE(fcn->inputVar(0)), f->derefE(fcn->inputVar(1))},
+                                            &modes, &info);
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+}
+
 std::vector<BadCall> badCalls()
 {
     Callee sqrt = Callee::intrinsic(CG::INTRINSIC_SQRT);
@@ -123,6 +140,39 @@ std::vector<BadCall> badCalls()
         {"a hypotenuse of two input types",
          [=](qxtest::LoweringTest& t) { t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl()); },
          "hypot: the two inputs have different types"},
+        {"a remainder of complex operands",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_REM), {c, c}, c);
+         },
+         "rem: input 0 has type cdouble; handled: real numbers"},
+        {"a maximum of three inputs",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_MAX), {t.dbl(), t.dbl(), t.dbl()}, t.dbl()); },
+         "max: takes 2 inputs and 1 output, not 3 inputs and 1 output"},
+        {"a sum whose sign text is shorter than its inputs",
+         [=](qxtest::LoweringTest& t) { sumWithRecord(t, "+", 0); },
+         "sum: the \"Inputs\" text \"+\" has fewer signs than the 2 inputs"},
+        {"a sum seeded by an input it does not have",
+         [=](qxtest::LoweringTest& t) { sumWithRecord(t, "++", 2); },
+         "sum: \"InitAccumulatorValue\" 2 names no input of 2"},
+        {"a dot product of a matrix and a scalar",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::DOTPRODUCT), {t.t().staticMatrixType(t.dbl(), {3}), t.dbl()}, t.dbl());
+         },
+         "dotproduct: a matrix operand beside a scalar operand"},
+        {"a dot product of biased fixed point",
+         [=](qxtest::LoweringTest& t) {
+             Type* biased = t.t().fixptType(true, 16, 1.0, -4, 0.5);
+             Type* v = t.t().staticMatrixType(biased, {3});
+             t.callFcn("f", Callee::algorithm(CG::DOTPRODUCT), {v, v}, t.fix(true, 32, 8));
+         },
+         "dotproduct: the dot product of fixed-point types with a bias has no fraction correction"},
+        {"a product of matrices whose inner dimensions differ",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2, 3});
+             t.callFcn("f", Callee::algorithm(CG::MULTIPLY), {m, m}, t.t().staticMatrixType(t.dbl(), {2, 3}));
+         },
+         "multiply: the inner dimensions of double[2x3] and double[2x3] differ"},
         {"a fixed-point signed square root",
          [=](qxtest::LoweringTest& t) {
              t.callFcn("f", Callee::algorithm(CG::SIGNEDSQRT), {t.fix(true, 16, 8)}, t.fix(true, 16, 8));
