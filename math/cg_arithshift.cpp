@@ -81,20 +81,10 @@ bool CGArithShiftLower::mInitFromCallExpr()
 
     ALG_CHECK_OR_RETURN(isPointer(u->type()), "isPointer(u->type())", false);
     ALG_CHECK_OR_RETURN(isPointer(y->type()), "isPointer(y->type())", false);
-    pTypeU = elementOf(PointerType::cast(u->type())->pointee());
-    if (isComplex(pTypeU)) {
-        ALG_CHECK_OR_RETURN(isNumeric(baseT(pTypeU)), "isNumeric(baseT(pTypeU))", false);
-    } else {
-        ALG_CHECK_OR_RETURN(isNumeric(pTypeU), "isNumeric(pTypeU)", false);
+    if (!describeElement(u, pTypeU, fxpDtpU, "isNumeric(baseT(pTypeU))", "isNumeric(pTypeU)") ||
+        !describeElement(y, pTypeY, fxpDtpY, "isNumeric(baseT(pTypeY))", "isNumeric(pTypeY)")) {
+        return false;
     }
-    fxpDtpU = fxpDtProp(realOf(pTypeU));
-    pTypeY = elementOf(PointerType::cast(y->type())->pointee());
-    if (isComplex(pTypeY)) {
-        ALG_CHECK_OR_RETURN(isNumeric(baseT(pTypeY)), "isNumeric(baseT(pTypeY))", false);
-    } else {
-        ALG_CHECK_OR_RETURN(isNumeric(pTypeY), "isNumeric(pTypeY)", false);
-    }
-    fxpDtpY = fxpDtProp(realOf(pTypeY));
 
     uVar = ExprTools::canBeFcnInput(u, true);
     yVar = ExprTools::canBeFcnInput(y, true);
@@ -121,6 +111,21 @@ bool CGArithShiftLower::mInitFromCallExpr()
     nY = countOf(PointerType::cast(y->type())->pointee());
     mComplex = isComplex(pTypeU) || isComplex(pTypeY);
     mIntT = typeFactory().integerType(static_cast<unsigned>(current_BitsPerInt()), true);
+    return true;
+}
+
+// The element type behind an address (of a matrix: its element type) and the description of
+// its real component; false (reported) when it is not numeric.
+bool CGArithShiftLower::describeElement(Expr* aAddress, Type*& aType, fxpDataTypeProp& aDesc, const char* aComplexText,
+                                        const char* aRealText)
+{
+    aType = elementOf(PointerType::cast(aAddress->type())->pointee());
+    if (isComplex(aType)) {
+        ALG_CHECK_OR_RETURN(isNumeric(baseT(aType)), aComplexText, false);
+    } else {
+        ALG_CHECK_OR_RETURN(isNumeric(aType), aRealText, false);
+    }
+    aDesc = fxpDtProp(realOf(aType));
     return true;
 }
 

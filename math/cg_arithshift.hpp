@@ -45,6 +45,8 @@ private:
 
     // Reads the call into the fields; false when it was reported.
     bool mInitFromCallExpr();
+    bool describeElement(Expr* aAddress, Type*& aType, fxpDataTypeProp& aDesc, const char* aComplexText,
+                         const char* aRealText);
     bool isFloatingKind(int aKind) const { return aKind == 1 || aKind == 2 || aKind == 3; }
 
     Region* floatingBodyR();

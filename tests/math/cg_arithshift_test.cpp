@@ -81,11 +81,14 @@ public:
         CG::Expr* binPt;
     };
 
+    using EditInputs = std::function<void(std::vector<CG::Expr*>&, CG::FixptConstructionFacade&, CG::Fcn*)>;
+
     // f(u, s) -> y whose body is the arithmetic shift call of u's and y's addresses; aAmounts
-    // builds inputs 2 and 3 (by default the value of s and the binary-point shift 0).
+    // builds inputs 2 and 3 (by default the value of s and the binary-point shift 0); aEdit
+    // changes the inputs before the call is made.
     CG::Fcn* shiftFcn(const char* aName, CG::Type* aU, CG::Type* aS, CG::Type* aY, const Flags& aFlags,
                       const std::function<Amounts(CG::FixptConstructionFacade&, CG::Fcn*)>& aAmounts = nullptr,
-                      unsigned aNumInputs = 9)
+                      const EditInputs& aEdit = nullptr)
     {
         CG::Fcn* f = makeFcn(aName, {aU, aS}, {aY});
         auto a = facade(f);
@@ -95,7 +98,9 @@ public:
                                          a->sint32E(aFlags.direction), a->sint32E(aFlags.checkRange),
                                          a->sint32E(aFlags.power2), a->sint32E(aFlags.rounding),
                                          a->sint32E(aFlags.overflow)};
-        inputs.resize(aNumInputs);
+        if (aEdit) {
+            aEdit(inputs, *a, f);
+        }
         std::vector<CG::Type*> types;
         for (CG::Expr* e : inputs) {
             types.push_back(e->type());
@@ -494,23 +499,33 @@ std::vector<BadShiftCase> badShiftCases()
          },
          "fxpDtpU.getBias() == 0"},
         {"UByValue",
-         [](ArithShiftTest& t) {
-             CG::Fcn* f = t.makeFcn("f", {t.integer(8, true), t.integer(8, true)}, {t.integer(8, true)});
-             auto a = t.facade(f);
-             std::vector<CG::Expr*> in = {a->derefE(f->inputVar(0)), a->varE(f->outputVar(0)), a->derefE(f->inputVar(1)),
-                                          a->numericConstE(a->doubleT(), 0), a->sint32E(1), a->sint32E(0), a->sint32E(0),
-                                          a->sint32E(3), a->sint32E(0)};
-             std::vector<CG::Type*> types;
-             for (CG::Expr* e : in) {
-                 types.push_back(e->type());
-             }
-             a->insertRegionAtEnd(a->basicBlockR(a->exprS(a->getIntrinsicFcnCall(CG::ARITHSHIFT, types, {}, in, nullptr))));
-             return f;
+         [=](ArithShiftTest& t) {
+             return t.shiftFcn("f", int8(t), int8(t), int8(t), Flags(), nullptr,
+                               [](std::vector<CG::Expr*>& in, CG::FixptConstructionFacade& a, CG::Fcn* f) {
+                                   in[0] = a.derefE(f->inputVar(0));
+                               });
          },
          "isPointer(u->type())"},
+        {"UPointsToAPointer",
+         [=](ArithShiftTest& t) {
+             return t.shiftFcn("f", int8(t), int8(t), int8(t), Flags(), nullptr,
+                               [](std::vector<CG::Expr*>& in, CG::FixptConstructionFacade& a, CG::Fcn*) {
+                                   in[0] = a.varE(a.localV(a.pointerT(a.sint8T()), "p"));
+                               });
+         },
+         "isNumeric(pTypeU)"},
+        {"YComplexOfAPointer",
+         [=](ArithShiftTest& t) {
+             return t.shiftFcn("f", int8(t), int8(t), int8(t), Flags(), nullptr,
+                               [](std::vector<CG::Expr*>& in, CG::FixptConstructionFacade& a, CG::Fcn*) {
+                                   in[1] = a.varE(a.localV(a.staticMatrixT(a.pointerT(a.sint8T()), 2, 1), "q"));
+                               });
+         },
+         "isNumeric(pTypeY)"},
         {"EightInputs",
          [=](ArithShiftTest& t) {
-             return t.shiftFcn("f", int8(t), int8(t), int8(t), Flags(), nullptr, 8);
+             return t.shiftFcn("f", int8(t), int8(t), int8(t), Flags(), nullptr,
+                               [](std::vector<CG::Expr*>& in, CG::FixptConstructionFacade&, CG::Fcn*) { in.pop_back(); });
          },
          "an arithmetic shift call has 9 inputs"},
         {"RoundingFlagsOutOfRange",
