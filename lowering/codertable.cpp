@@ -3,16 +3,37 @@
 
 #include "datetime/cg_getcurrtime.hpp"
 #include "datetime/cg_getdatetime.hpp"
+#include "math/cg_absval.hpp"
 #include "math/cg_arithmetic.hpp"
+#include "math/cg_ceil.hpp"
+#include "math/cg_convergent.hpp"
+#include "math/cg_copysign.hpp"
 #include "math/cg_dotproduct.hpp"
+#include "math/cg_exponential.hpp"
+#include "math/cg_fix.hpp"
+#include "math/cg_floor.hpp"
+#include "math/cg_frexp.hpp"
+#include "math/cg_getnonfinite.hpp"
 #include "math/cg_hypot.hpp"
+#include "math/cg_isfinite.hpp"
+#include "math/cg_isinf.hpp"
+#include "math/cg_isnan.hpp"
+#include "math/cg_ldexp.hpp"
+#include "math/cg_logarithm.hpp"
 #include "math/cg_lookup.hpp"
 #include "math/cg_minmax.hpp"
 #include "math/cg_minmaxnan.hpp"
 #include "math/cg_mod.hpp"
+#include "math/cg_nearest.hpp"
 #include "math/cg_nrand.hpp"
 #include "math/cg_nrandom.hpp"
+#include "math/cg_power.hpp"
+#include "math/cg_quantize.hpp"
 #include "math/cg_rem.hpp"
+#include "math/cg_round.hpp"
+#include "math/cg_saturate.hpp"
+#include "math/cg_sign.hpp"
+#include "math/cg_signedpow.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/cg_sum.hpp"
@@ -45,7 +66,29 @@ const CoderTable& CoderTable::standard()
         for (CG::Intrinsic id : {CG::INTRINSIC_TAN, CG::INTRINSIC_COSH, CG::INTRINSIC_SINH, CG::INTRINSIC_TANH}) {
             t.setIntrinsicCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setIntrinsicCoder(CG::INTRINSIC_EXP, &runCoder<ExponentialCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LOG, &runCoder<LogarithmCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LOG10, &runCoder<LogarithmCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ABS, &runCoder<AbsCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_POW, &runCoder<PowerCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FREXP, &runCoder<FrexpCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LDEXP, &runCoder<LdexpCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_COPYSIGN, &runCoder<CopysignCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_SIGN, &runCoder<SignCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_CONVERGENT, &runCoder<ConvergentCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_CEIL, &runCoder<CeilCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FLOOR, &runCoder<FloorCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ISINF, &runCoder<IsInfCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ISNAN, &runCoder<IsNaNCoder>);
+        for (CG::Intrinsic id : {CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF}) {
+            t.setIntrinsicCoder(id, &runCoder<GetNonFiniteCoder>);
+        }
+        t.setIntrinsicCoder(CG::INTRINSIC_SATURATE, &runCoder<SaturateCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FIX, &runCoder<FixCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ISFINITE, &runCoder<IsFiniteCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_NEAREST, &runCoder<NearestCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ROUND, &runCoder<RoundCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_REM, &runCoder<RemCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_FMOD, &runCoder<RemCoder>);
@@ -64,6 +107,7 @@ const CoderTable& CoderTable::standard()
         }
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
+        t.setLibraryCoder(CG::QUANTIZE, &runCoder<QuantizeCoder>);
         t.setLibraryCoder(CG::ZEROCROSSING, &runCoder<ZcFcnCoder>);
         t.setLibraryCoder(CG::MINNAN, &runCoder<MinMaxWithNanCoder>);
         t.setLibraryCoder(CG::MAXNAN, &runCoder<MinMaxWithNanCoder>);
@@ -79,6 +123,7 @@ const CoderTable& CoderTable::standard()
         t.setLibraryCoder(CG::NRANDOM, &runCoder<nRandom>);
         t.setLibraryCoder(CG::GETCURRTIME, &runCoder<GetCurrTimeCoder>);
         t.setLibraryCoder(CG::GETDATETIME, &runCoder<GetDateTimeCoder>);
+        t.setLibraryCoder(CG::SIGNEDPOW, &runCoder<SignedPowCoder>);
         return t;
     }();
     return table;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,21 +77,33 @@ public:
     // The numbers of inputs and outputs the coder's bodies take; false when they take any. A
     // call of another arity is reported and stays unchanged before prepare runs.
     virtual bool arity(unsigned& aInputs, unsigned& aOutputs) const;
+    // For arity overrides: the coder's bodies take aIn inputs and aOut outputs.
+    static bool fixedArity(unsigned& aInputs, unsigned& aOutputs, unsigned aIn, unsigned aOut)
+    {
+        aInputs = aIn;
+        aOutputs = aOut;
+        return true;
+    }
     // Whether the coder handles the call as it stands, decided after configure and before
     // anything is built: math modes within their numbering and matrices only element by element
     // with operands of one size. Reports why not; the call then stays unchanged. Coders add
     // their own checks (the types their bodies handle) after the base's.
     virtual bool checkCall();
+    // The coder has no body of its own for the call as it stands (a real exponential, frexp
+    // outside configurations 1 and 2): the call stays for the target's own function, without a
+    // report and before anything is built. Asked after checkCall, unless the script compiler
+    // lowers the callee.
+    virtual bool leavesCallToTarget() { return false; }
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
+    // Appends what shapes this call's body beyond the name and the signature (nothing here); a
+    // function found by name is reused only when it was built with the same options.
+    virtual void buildUtilityFcnOptions(CG::StringBuffer& aOptions);
     // Whether the utility function may serve other calls (found in the caches, by name, or
     // queued with the coder interface). A body built for this call alone (specialised on its
     // constant inputs) is not shared: it gets a function of its own, "<name>_c%d" with the first
     // number not in use.
     virtual bool sharesUtilityFcn() { return true; }
-    // What shapes the body besides the types and modes the name holds (empty: nothing): a
-    // function found by name is reused only when it was built with the same options.
-    virtual std::string bodyOptions() { return std::string(); }
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
     virtual int lower();
 
@@ -102,6 +115,8 @@ public:
     CG::Var* makeTempOutputVar(int aIdx);
     bool getSupportNonFinites();
     bool isLower4BXVQ() const;
+    // The driver's configuration is LOWER4PLC (2).
+    bool isLower4PLC() const;
     CoderServices* lowering() const { return mLowering; }
 
     // A body's parameters: input aIdx (reported when there is none) and output aIdx, which is
@@ -119,6 +134,13 @@ public:
 protected:
     // Reports "<callee>: <aReason>" and answers false, for checkCall.
     bool refuseCall(const std::string& aReason);
+    // Each of aTypes is one that aHandled accepts; the first that is not is refused as
+    // "<aWhat>, not <type>".
+    bool checkTypes(std::initializer_list<CG::Type*> aTypes, bool (*aHandled)(const CG::Type* aType),
+                    const std::string& aWhat);
+    // A call with a complex input has a complex result; "a complex input with a real result" is
+    // refused.
+    bool checkComplexResult();
     // The callee's kind, the call's operands against the callee's signature and the coder's
     // arity: what prepare and configure may rely on.
     bool checkOperands();
@@ -146,6 +168,10 @@ protected:
 
     // The statement that holds the call being lowered.
     CG::SeseStmt* callStatement() const;
+    // The call is part of the condition of an if or of the test of a do-while, and every
+    // evaluation of the condition evaluates it: inline code may compute it just before the test.
+    // (Before the test of a while loop there is no place inside the loop.)
+    bool isHoistableFromCondition() const;
     // A new function with a graph (or only declared), parameters "u"/"u%d" and "y"/"y%d".
     CG::Fcn* createShell(CG::Scope* aScope, const char* aName, const std::vector<CG::Type*>& aInTypes,
                          const std::vector<CG::Type*>& aOutTypes, bool aWithBody = true);
@@ -164,9 +190,23 @@ private:
     void finishShell(CG::Fcn* aFcn, const char* aName);
     CG::Fcn* createOztInternalFcn(const char* aName, CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
 
+    // A change that collecting the call's Vars made at the call: an operand or the call itself
+    // hoisted into a temporary (aPlaceholder stands where aMoved was; aMoved went into the new
+    // assignment aStmt), or a temporary output (aOutput) with its copy-back aStmt.
+    struct CallSiteChange {
+        CG::Expr* moved;
+        CG::Expr* placeholder;
+        CG::SeseStmt* stmt;
+        int output;
+    };
+    // Takes back the changes at the call and the locals made since the local scope held
+    // aLocalsBefore symbols: an inline body that came out null leaves the call as it was.
+    void undoCallSiteChanges(unsigned aLocalsBefore);
+
     // The last copy-back statement makeTempOutputVar inserted after the call, so that the
     // copies follow in output order.
     CG::Stmt* fLastCopyBack = nullptr;
+    std::vector<CallSiteChange> fCallSiteChanges;
     // The coder was made with a module scope and math modes.
     bool fUsable = false;
 };

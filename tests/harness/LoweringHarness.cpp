@@ -7,6 +7,7 @@
 
 #include "lowering/algorithmlowermodule.hpp"
 #include "qxir/Prop.hpp"
+#include "qxir/TypeTools.hpp"
 
 namespace qxtest {
 
@@ -79,6 +80,13 @@ CG::Fcn* LoweringTest::makeFcn(const char* aName, const std::vector<CG::Type*>& 
     return CG::FcnBuilder(aScope ? aScope : module, aName, ctx->pool()).addParameters(aIns, aOuts).create();
 }
 
+void LoweringTest::keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics)
+{
+    for (CG::Intrinsic id : aIntrinsics) {
+        ctx->intrinsicDefaults(id).hasTflImpl = true;
+    }
+}
+
 CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut)
 {
     return callFcn(aName, aCallee, aIns, std::vector<CG::Type*>{aOut});
@@ -108,8 +116,34 @@ CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const s
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;
+    callee->attributes().hasTflImpl = aCallee.keptForTarget;
+    callee->attributes().strictRounding = aCallee.strictRounding;
     bool multi = aOuts.size() > 1;
     f->insertRegionAtEnd(f->basicBlockR(multi ? f->exprS(call) : f->assignS(fcn->outputVar(0), call)));
+    return fcn;
+}
+
+CG::Fcn* LoweringTest::callFcnWith(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aCalleeIns,
+                                   const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
+                                   const Arguments& aArguments)
+{
+    CG::Fcn* fcn = makeFcn(aName, aIns, aOuts);
+    auto f = facade(fcn);
+    std::vector<CG::Expr*> inputs = aArguments(*f, fcn);
+    CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
+    const CG::AlgorithmFcnInfo* record = aCallee.record ? aCallee.record.get() : aCallee.operationType ? &info : nullptr;
+    CG::Type* out = aOuts.at(0);
+    CG::AbstractCallExpr* call = aCallee.isIntrinsic
+                                     ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aCalleeIns,
+                                                              {out}, inputs, &aCallee.modes, record)
+                                     : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity),
+                                                              aCalleeIns, {out}, inputs, &aCallee.modes, record);
+    CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
+    callee->attributes().generateInlinedCode = aCallee.inlineCode;
+    callee->attributes().supportNonFinites = aCallee.supportNonFinites;
+    callee->attributes().hasTflImpl = aCallee.keptForTarget;
+    callee->attributes().strictRounding = aCallee.strictRounding;
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
     return fcn;
 }
 
@@ -252,7 +286,7 @@ bool sameFloat(double aA, double aB)
     return (std::isnan(aA) && std::isnan(aB)) || (aA == aB && std::signbit(aA) == std::signbit(aB));
 }
 
-double ulpsApart(double aA, double aB)
+double ulpsApart(double aA, double aB, bool aSingle)
 {
     if (aA == aB || (std::isnan(aA) && std::isnan(aB))) {
         return 0;
@@ -260,13 +294,15 @@ double ulpsApart(double aA, double aB)
     if (std::isnan(aA) || std::isnan(aB) || std::isinf(aA) || std::isinf(aB)) {
         return HUGE_VAL;
     }
-    return std::fabs(aA - aB) / std::fabs(std::nextafter(aB, HUGE_VAL) - aB);
+    double ulp = aSingle ? std::fabs(double(std::nextafter(float(aB), HUGE_VALF)) - double(float(aB)))
+                         : std::fabs(std::nextafter(aB, HUGE_VAL) - aB);
+    return std::fabs(aA - aB) / ulp;
 }
 
-::testing::AssertionResult closeInUlps(double aGot, double aExpected, double aMaxUlps)
+::testing::AssertionResult closeInUlps(double aGot, double aExpected, double aMaxUlps, bool aSingle)
 {
     bool zero = aExpected == 0 && aGot == 0;
-    bool ok = zero ? std::signbit(aGot) == std::signbit(aExpected) : ulpsApart(aGot, aExpected) <= aMaxUlps;
+    bool ok = zero ? std::signbit(aGot) == std::signbit(aExpected) : ulpsApart(aGot, aExpected, aSingle) <= aMaxUlps;
     if (ok) {
         return ::testing::AssertionSuccess();
     }
@@ -274,15 +310,17 @@ double ulpsApart(double aA, double aB)
     text.precision(17);
     text << "got " << aGot << ", expected " << aExpected;
     if (!zero) {
-        text << " (" << ulpsApart(aGot, aExpected) << " ulps apart, at most " << aMaxUlps << ")";
+        text << " (" << ulpsApart(aGot, aExpected, aSingle) << (aSingle ? " single" : "") << " ulps apart, at most "
+             << aMaxUlps << ")";
     }
     return ::testing::AssertionFailure() << text.str();
 }
 
-::testing::AssertionResult closeInUlps(std::complex<double> aGot, std::complex<double> aExpected, double aMaxUlps)
+::testing::AssertionResult closeInUlps(std::complex<double> aGot, std::complex<double> aExpected, double aMaxUlps,
+                                       bool aSingle)
 {
-    ::testing::AssertionResult re = closeInUlps(aGot.real(), aExpected.real(), aMaxUlps);
-    ::testing::AssertionResult im = closeInUlps(aGot.imag(), aExpected.imag(), aMaxUlps);
+    ::testing::AssertionResult re = closeInUlps(aGot.real(), aExpected.real(), aMaxUlps, aSingle);
+    ::testing::AssertionResult im = closeInUlps(aGot.imag(), aExpected.imag(), aMaxUlps, aSingle);
     if (re && im) {
         return ::testing::AssertionSuccess();
     }
@@ -302,7 +340,8 @@ double ulpsApart(double aA, double aB)
     }
     CG::Value y = aInterp.run(aFcn, inputs)[0];
     std::complex<double> got(y.re().toDouble(), y.isComplex() ? y.im().toDouble() : 0.0);
-    ::testing::AssertionResult result = closeInUlps(got, aCase.expected, aCase.maxUlps);
+    bool single = CG::SingleType::isa(CG::TypeTools::scalarBase(aFcn->outputType(0)));
+    ::testing::AssertionResult result = closeInUlps(got, aCase.expected, aCase.maxUlps, single);
     if (!result) {
         return ::testing::AssertionFailure() << aCase.name << ": " << result.message();
     }

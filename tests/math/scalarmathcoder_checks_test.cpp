@@ -14,12 +14,23 @@ namespace {
 using CG::Type;
 using qxtest::Callee;
 
-// One bad call: the module it builds and the report it must give.
+// One bad call: the module it builds and the report it must give, lowered with the flags.
 struct BadCall {
     const char* name;
     std::function<void(qxtest::LoweringTest&)> build;
     std::string report;
+    qxtest::EntryFlags flags = qxtest::EntryFlags();
 };
+
+// A function whose body is y = frexp(u, &e).
+void frexpCall(qxtest::LoweringTest& aTest, Type* aValue, Type* aExponent)
+{
+    aTest.callFcnWith(
+        "f", Callee::intrinsic(CG::INTRINSIC_FREXP), {aValue, aTest.t().pointerType(aExponent)}, {aValue},
+        {aValue, aExponent}, [](CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn) {
+            return std::vector<CG::Expr*>{aBuild.derefE(aFcn->inputVar(0)), aBuild.varE(aFcn->outputVar(1))};
+        });
+}
 
 // A function whose body is y = callee(u...) with the given formal and actual types.
 CG::Fcn* callWithTypes(qxtest::LoweringTest& aTest, const Callee& aCallee, const std::vector<Type*>& aFormalIns,
@@ -68,10 +79,120 @@ std::vector<BadCall> badCalls()
 {
     Callee sqrt = Callee::intrinsic(CG::INTRINSIC_SQRT);
     Callee hypot = Callee::intrinsic(CG::INTRINSIC_HYPOT);
+    Callee exp = Callee::intrinsic(CG::INTRINSIC_EXP);
+    Callee log = Callee::intrinsic(CG::INTRINSIC_LOG);
+    Callee log10 = Callee::intrinsic(CG::INTRINSIC_LOG10);
+    Callee abs = Callee::intrinsic(CG::INTRINSIC_ABS);
+    Callee copysign = Callee::intrinsic(CG::INTRINSIC_COPYSIGN);
+    Callee sign = Callee::intrinsic(CG::INTRINSIC_SIGN);
+    Callee ldexp = Callee::intrinsic(CG::INTRINSIC_LDEXP);
+    Callee pow = Callee::intrinsic(CG::INTRINSIC_POW);
+    Callee signedpow = Callee::algorithm(CG::SIGNEDPOW);
     const std::string handled = "; handled: floating point, real fixed point and integers";
+    const std::string floating = "; handled: floating point, real or complex";
+    const std::string magnitudes = "; handled: floating point, integers and fixed point; complex floating point";
+    qxtest::EntryFlags plc = qxtest::EntryFlags().plc();
     return {
+        {"an exponential of an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", exp, {t.integer(32)}, t.dbl()); },
+         "exp: input 0 has type int32" + floating},
+        {"a complex exponential into a real result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", exp, {t.t().complexType(t.dbl())}, t.dbl()); },
+         "exp: a complex input with a real result"},
+        {"a logarithm of two inputs",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", log, {t.dbl(), t.dbl()}, t.dbl());
+         },
+         "log: takes 1 input and 1 output, not 2 inputs and 1 output"},
+        {"a fixed-point logarithm",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", log, {t.fix(true, 16, 8)}, t.dbl()); },
+         "log: input 0 has type fixpt<s,16,-8>" + floating},
+        {"a complex logarithm into a real result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", log10, {t.t().complexType(t.dbl())}, t.dbl()); },
+         "log10: a complex input with a real result"},
+        {"a boolean absolute value", [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.t().boolType()}, t.dbl()); },
+         "abs: input 0 has type boolean" + magnitudes},
+        {"a complex fixed-point absolute value",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", abs, {t.t().complexType(t.fix(true, 16, 8))}, t.fix(true, 16, 8));
+         },
+         "abs: input 0 has type cfixpt<s,16,-8>" + magnitudes},
+        {"a complex modulus into an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.t().complexType(t.dbl())}, t.integer(32)); },
+         "abs: the modulus of a complex value is real floating point, not int32"},
+        {"a real absolute value into a complex result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.dbl()}, t.t().complexType(t.dbl())); },
+         "abs: a complex result of a real absolute value"},
+        {"a copysign of complex values",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", copysign, {c, c}, c);
+         },
+         "copysign: input 0 has type cdouble; handled: real numbers"},
+        {"a copysign of integers",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", copysign, {t.integer(16), t.integer(16)}, t.integer(16));
+         },
+         "copysign: copysign is taken in floating point: no operand is floating point"},
+        {"a complex sign into a real result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", sign, {t.t().complexType(t.dbl())}, t.dbl()); },
+         "sign: the sign of a complex value is complex floating point, not double"},
+        {"a real sign into a complex result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", sign, {t.dbl()}, t.t().complexType(t.dbl())); },
+         "sign: a complex result of the sign of a real value"},
+        {"a sign of a 2x2 matrix",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2, 2});
+             t.callFcn("f", sign, {m}, m);
+         },
+         "sign: input 0 is a matrix (double[2x2]) where an element is handled"},
+        {"a fixed-point frexp", [=](qxtest::LoweringTest& t) { frexpCall(t, t.fix(true, 16, 8), t.integer(32)); },
+         "frexp: the value and the mantissa are real floating point, not fixpt<s,16,-8>", plc},
+        {"a frexp into an int8 exponent", [=](qxtest::LoweringTest& t) { frexpCall(t, t.dbl(), t.integer(8)); },
+         "frexp: input 1 points to the exponent, a signed integer of 16 bits or more, not int8*", plc},
+        {"a frexp into an unsigned exponent",
+         [=](qxtest::LoweringTest& t) { frexpCall(t, t.sgl(), t.integer(32, false)); },
+         "frexp: input 1 points to the exponent, a signed integer of 16 bits or more, not uint32*",
+         qxtest::EntryFlags().designVerification()},
+        {"an ldexp of a fixed-point exponent",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", ldexp, {t.dbl(), t.fix(true, 16, 8)}, t.dbl());
+         },
+         "ldexp: the exponent is a built-in integer, not fixpt<s,16,-8>", plc},
+        {"an ldexp of an integer",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", ldexp, {t.integer(32), t.integer(32)}, t.dbl());
+         },
+         "ldexp: the value and the result are real floating point, not int32", plc},
+        {"a power of integers",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.integer(16), t.integer(16)}, t.integer(16));
+         },
+         "pow: the power is taken in floating point: no operand is floating point"},
+        {"a complex power into a real result",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.t().complexType(t.dbl()), t.dbl()}, t.dbl());
+         },
+         "pow: a complex input with a real result"},
+        {"a boolean power",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.t().boolType(), t.dbl()}, t.dbl());
+         },
+         "pow: input 0 has type boolean; handled: real numbers and complex floating point"},
+        {"a signed power of two input types",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", signedpow, {t.dbl(), t.sgl()}, t.dbl());
+         },
+         "signedpow: the two inputs have different types"},
+        {"a fixed-point signed power",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", signedpow, {t.fix(true, 16, 8), t.fix(true, 16, 8)}, t.fix(true, 16, 8));
+         },
+         "signedpow: the power is taken in floating point: neither u1 nor y is floating point"},
         {"a square root of two inputs",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", sqrt, {t.dbl(), t.dbl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", sqrt, {t.dbl(), t.dbl()}, t.dbl());
+         },
          "sqrt: takes 1 input and 1 output, not 2 inputs and 1 output"},
         {"a square root of no input", [=](qxtest::LoweringTest& t) { t.callFcn("f", sqrt, {}, t.dbl()); },
          "sqrt: takes 1 input and 1 output, not 0 inputs and 1 output"},
@@ -138,8 +259,115 @@ std::vector<BadCall> badCalls()
         {"a hypotenuse of one input", [=](qxtest::LoweringTest& t) { t.callFcn("f", hypot, {t.dbl()}, t.dbl()); },
          "hypot: takes 2 inputs and 1 output, not 1 input and 1 output"},
         {"a hypotenuse of two input types",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl());
+         },
          "hypot: the two inputs have different types"},
+        {"a convergent of a complex value, exact form",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_CONVERGENT).strict(true), {c}, c);
+         },
+         "!isComplex(uV)"},
+        {"a convergent of a complex value, short form",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.sgl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_CONVERGENT), {c}, c);
+         },
+         "!uBType->containsComplexHigh()"},
+        {"a nearest of a complex value",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_NEAREST).strict(true), {c}, c);
+         },
+         "!uBType->containsComplexHigh()"},
+        {"a nearest of a fixed-point value",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_NEAREST), {t.fix(true, 16, 4)}, t.dbl());
+         },
+         "uBType->containsRealOrSingle()"},
+        {"a round of a complex value into a real one",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ROUND), {t.t().complexType(t.dbl())}, t.dbl());
+         },
+         "isComplex(uV) && isComplex(yV)"},
+        {"a round into a boolean",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ROUND), {t.dbl()}, t.t().boolType()); },
+         "round: output 0 has type boolean; handled: numbers"},
+        {"a fix into an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_FIX), {t.dbl()}, t.integer(32)); },
+         "mCgDtpForOp->containsRealOrSingle()"},
+        {"a fix of a complex value into a real one",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_FIX), {t.t().complexType(t.dbl())}, t.dbl());
+         },
+         "isComplex(yV) == true"},
+        {"a ceil of a matrix in configuration 2",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2});
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_CEIL), {m}, m);
+         },
+         "!CG::MatrixType::isa(aInp.get(0)->type())", qxtest::EntryFlags().plc()},
+        {"a floor of an integer in configuration 2",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_FLOOR), {t.integer(16)}, t.dbl()); },
+         "isFloat(aInp.get(0)->type()) && !aInp.get(0)->type()->containsComplexHigh()", qxtest::EntryFlags().plc()},
+        {"a quantize of a matrix",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2});
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {m, t.dbl()}, m);
+         },
+         "!CG::MatrixType::isa(uV->type()) && !CG::MatrixType::isa(qV->type())"},
+        {"a quantize with a complex quantum",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {c, c}, c);
+         },
+         "!qV->type()->containsComplexHigh()"},
+        {"a quantize with a fixed-point quantum",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.dbl(), t.fix(true, 16, 8)}, t.dbl());
+         },
+         "qBType->containsRealOrSingle()"},
+        {"a quantize into an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.dbl(), t.dbl()}, t.integer(8)); },
+         "yBType->containsRealOrSingle()"},
+        {"a quantize of a fixed-point value",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.fix(true, 16, 8), t.dbl()}, t.dbl());
+         },
+         "quantize: input 0 has type fixpt<s,16,-8>; handled: floating point"},
+        {"a quantize of a complex value into a real one",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.t().complexType(t.dbl()), t.dbl()}, t.dbl());
+         },
+         "quantize: a complex input with a real result"},
+        {"a saturate of a complex value",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SATURATE), {c, t.dbl(), t.dbl()}, c);
+         },
+         "!uV->type()->containsComplexHigh() && !lLV->type()->containsComplexHigh() && "
+         "!uLV->type()->containsComplexHigh()"},
+        {"a saturate of two inputs",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SATURATE), {t.dbl(), t.dbl()}, t.dbl()); },
+         "saturate: takes 3 inputs and 1 output, not 2 inputs and 1 output"},
+        {"a saturate with a matrix operation type",
+         [=](qxtest::LoweringTest& t) {
+             Callee c = Callee::intrinsic(CG::INTRINSIC_SATURATE);
+             t.callFcn("f", c.withOperationType(t.t().staticMatrixType(t.dbl(), {3})), {t.dbl(), t.dbl(), t.dbl()}, t.dbl());
+         },
+         "saturate: the operation type double[3] is not a real number type"},
+        {"a NaN for a callee without non-finite values",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_GET_NAN).nonFinites(false), {}, t.dbl()); },
+         "getSupportNonFinites()"},
+        {"an infinity of an input",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_GET_INF), {t.dbl()}, t.dbl()); },
+         "getInf: takes 0 inputs and 1 output, not 1 input and 1 output"},
+        {"an isnan of a matrix",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ISNAN), {t.t().staticMatrixType(t.dbl(), {2})}, t.t().boolType());
+         },
+         "isnan: input 0 is a matrix (double[2]) where an element is handled"},
         {"a remainder of complex operands",
          [=](qxtest::LoweringTest& t) {
              Type* c = t.t().complexType(t.dbl());
@@ -218,9 +446,9 @@ TEST_P(BadCallTest, IsReportedAndLeftUnchanged)
     std::string verifiedBefore = verifyAll();
     CG::AssertionRecorder recorder(c.mode);
     if (c.mode == CG::AssertionRecorder::RECORD_AND_THROW) {
-        EXPECT_THROW(lower(), CG::AssertionFailure);
+        EXPECT_THROW(lower(c.call.flags), CG::AssertionFailure);
     } else {
-        lower();
+        lower(c.call.flags);
     }
     ASSERT_FALSE(recorder.texts().empty());
     for (const std::string& text : recorder.texts()) {
