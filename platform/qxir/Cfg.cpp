@@ -230,8 +230,6 @@ void appendPreOrder(Expr* aExpr, std::vector<Node*>& aOut)
 }
 }  // namespace
 
-std::vector<Stmt*> Cfg::statementsInOrder() { return statementsInOrder(structure::reachableFrom(fEntry)); }
-
 namespace {
 // The statements of a graph that is one straight line of expression statements and comments
 // (each entered and left by one edge), in order; false for any other shape. That is the order
@@ -250,6 +248,16 @@ bool straightLine(EntryStmt* aEntry, ExitStmt* aExit, std::vector<Stmt*>& aOut)
     return true;
 }
 }  // namespace
+
+std::vector<Stmt*> Cfg::statementsInOrder()
+{
+    std::vector<Stmt*> line;
+    if (straightLine(fEntry, fExit, line)) {
+        return line;
+    }
+    return statementsInOrder(structure::reachableFrom(fEntry));
+}
+
 
 std::vector<Stmt*> Cfg::statementsInOrder(const structure::LiveSet& live)
 {
