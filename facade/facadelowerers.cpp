@@ -4,12 +4,17 @@
 // lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
 #include "facade/facadelowerers.hpp"
 
+#include "lookup/cg_rtprelookup.hpp"
+#include "lookup/cg_vq_prelookup.hpp"
+
 namespace CG {
 
 const FacadeLowerers& FacadeLowerers::standard()
 {
     static const FacadeLowerers lowerers = [] {
         FacadeLowerers l;
+        l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
+        l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
         return l;
     }();
     return lowerers;

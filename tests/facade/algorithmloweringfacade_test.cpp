@@ -575,7 +575,7 @@ TEST_F(DispatchTest, RowsByIdentityAndConfiguration)
 
 TEST_F(DispatchTest, StandardRowsLeaveTheirCallsForLater)
 {
-    for (int id : {12, 14, 17, 24, 25}) {
+    for (int id : {12, 14, 17, 24}) {
         CG::Fcn* f = makeFcn(("s" + std::to_string(id)).c_str(), {dbl()}, {dbl()});
         CG::AbstractCallExpr* call = libraryCall(f, id);
         AlgorithmLoweringFacade pass(f, &checker, utilities, nullptr, nullptr, nullptr, nullptr, nullptr);
