@@ -6,14 +6,6 @@
 
 namespace CG {
 
-CGInterpndLower::CGInterpndLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope, const char* aPrefix,
-                                 CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
-                                 SCM::SharedUtilityInterface* aSharedUtilities)
-    : CGLookupLower(aFcn, aTypeChecker, aUtilityScope, aPrefix, aNameMap, aCallExpr, aMathModes, aSharedUtilities),
-      fNamingMathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR, false, false)
-{
-}
-
 CGInterpndLower::~CGInterpndLower() = default;
 
 void CGInterpndLower::lower()

@@ -24,9 +24,7 @@ class SymbolicSize;
 // mInitFromCallExpr returns false and the call stays as it is (the dispatcher's row is off).
 class CGInterpndLower : public CGLookupLower {
 public:
-    CGInterpndLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope, const char* aPrefix,
-                    CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
-                    SCM::SharedUtilityInterface* aSharedUtilities);
+    using CGLookupLower::CGLookupLower;
     ~CGInterpndLower() override;
 
     // mInitFromCallExpr; mLowerCall.
@@ -50,7 +48,7 @@ protected:
     fxpDataTypeProp fFxpDtpTable;
     fxpDataTypeProp fFxpDtpIntermediate;
     // The modes the names and comments are built from (overflow 0, rounding 3 until read).
-    MathModes fNamingMathModes;
+    MathModes fNamingMathModes{OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR, false, false};
     // The per-dimension maximum-index constants.
     std::vector<SymbolicSize*> fMaxIndexConsts;
     Type* fIndexType = nullptr;

@@ -16,8 +16,7 @@ CGLookupLower::CGLookupLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtili
                              CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
                              SCM::SharedUtilityInterface* aSharedUtilities)
     : AlgorithmLoweringFacade(aFcn, aTypeChecker, aUtilityScope, aPrefix, aNameMap, aCallExpr, aMathModes,
-                              aSharedUtilities, false, nullptr, false),
-      fMathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR, false, false)
+                              aSharedUtilities, false, nullptr, false)
 {
 }
 

@@ -29,8 +29,9 @@ constexpr int LOOKUP_CLIP_EXTRP = 0;
 constexpr int LOOKUP_LINEAR_EXTRP = 1;
 
 // The lowerers of index search (library 25), prelookup (14), interpolation using prelookup (17,
-// 24) and n-D lookup (26) share this base. Each takes the eight arguments of a facade lowerer,
-// lives on the dispatcher's stack for one call and runs its steps in a non-virtual lower().
+// 24) and n-D lookup (26) share this base. Each takes the eight arguments of a facade lowerer
+// (every class of the family inherits this constructor and sets its own members' start
+// values where they are declared), lives on the dispatcher's stack for one call and runs its steps in a non-virtual lower().
 // Its nodes carry fMathModes (overflow 0, rounding 3 = floor, break switches off) where modes
 // matter. A step that finds the call unfit reports it and returns false; lower() then stops and
 // the call stays as it was.
@@ -83,7 +84,7 @@ protected:
     // word lengths differ).
     Expr* sameBitsAs(Expr* aExpr, Type* aType);
 
-    MathModes fMathModes;
+    MathModes fMathModes{OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR, false, false};
 };
 
 }  // namespace CG

@@ -8,14 +8,6 @@
 
 namespace CG {
 
-CGLookupndLower::CGLookupndLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope, const char* aPrefix,
-                                 CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
-                                 SCM::SharedUtilityInterface* aSharedUtilities)
-    : CGLookupLower(aFcn, aTypeChecker, aUtilityScope, aPrefix, aNameMap, aCallExpr, aMathModes, aSharedUtilities),
-      fNamingMathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR, false, false)
-{
-}
-
 CGLookupndLower::~CGLookupndLower() = default;
 
 // Filled by the n-D lookup work; until then the call stays as it is.

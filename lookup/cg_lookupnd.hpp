@@ -22,9 +22,7 @@ class ForEntryStmt;
 // as it is (the dispatcher's row is off).
 class CGLookupndLower : public CGLookupLower {
 public:
-    CGLookupndLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope, const char* aPrefix,
-                    CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
-                    SCM::SharedUtilityInterface* aSharedUtilities);
+    using CGLookupLower::CGLookupLower;
     ~CGLookupndLower() override;
 
     void lower();
@@ -61,7 +59,7 @@ protected:
     fxpDataTypeProp fFxpDtpOutput;
     fxpDataTypeProp fFxpDtpTable;
     // The modes the names and comments are built from (overflow 0, rounding 3 until read).
-    MathModes fNamingMathModes;
+    MathModes fNamingMathModes{OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR, false, false};
 };
 
 }  // namespace CG

@@ -17,21 +17,26 @@ namespace CG {
 
 // ---- Index search ----
 
-CGIndexSearchLower::CGIndexSearchLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope,
-                                       const char* aPrefix, CG_Prop* aNameMap, AbstractCallExpr* aCallExpr,
-                                       const MathModes* aMathModes, SCM::SharedUtilityInterface* aSharedUtilities)
-    : CGLookupLower(aFcn, aTypeChecker, aUtilityScope, aPrefix, aNameMap, aCallExpr, aMathModes, aSharedUtilities)
-{
-}
-
 CGIndexSearchLower::~CGIndexSearchLower() = default;
 
 void CGIndexSearchLower::lower()
 {
-    if (!mInitFromCallExpr()) {
-        return;
+    if (readCall()) {
+        replaceCall();
     }
-    ALG_CHECK_OR_RETURN(searchMeth != LOOKUP_EVEN_SEARCH, "searchMeth !=LOOKUP_EVEN_SEARCH", );
+}
+
+bool CGIndexSearchLower::readCall()
+{
+    if (!mInitFromCallExpr()) {
+        return false;
+    }
+    ALG_CHECK_OR_RETURN(searchMeth != LOOKUP_EVEN_SEARCH, "searchMeth !=LOOKUP_EVEN_SEARCH", false);
+    return true;
+}
+
+void CGIndexSearchLower::replaceCall()
+{
     if (mGenerateUtilFcnName() && mGenerateUtilFcn()) {
         mReplaceCallExpr();
     }
@@ -432,13 +437,6 @@ void CGIndexSearchLower::generateBinarySearchWithPrevIndex()
 }
 
 // ---- Prelookup ----
-
-CGPrelookupLower::CGPrelookupLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope, const char* aPrefix,
-                                   CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
-                                   SCM::SharedUtilityInterface* aSharedUtilities)
-    : CGLookupLower(aFcn, aTypeChecker, aUtilityScope, aPrefix, aNameMap, aCallExpr, aMathModes, aSharedUtilities)
-{
-}
 
 CGPrelookupLower::~CGPrelookupLower() = default;
 

@@ -35,9 +35,7 @@ class FcnBuilder;
 // every search answer 0. A known maximum index of 0 with classic indexing is reported.
 class CGIndexSearchLower : public CGLookupLower {
 public:
-    CGIndexSearchLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope, const char* aPrefix,
-                       CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
-                       SCM::SharedUtilityInterface* aSharedUtilities);
+    using CGLookupLower::CGLookupLower;
     ~CGIndexSearchLower() override;
 
     // mInitFromCallExpr; the search method must not be the even one; mGenerateUtilFcnName;
@@ -80,6 +78,10 @@ public:
     Var* getBpIndexVar() const { return bpIndexVar; }
 
 protected:
+    // The steps of lower(): mInitFromCallExpr and the check of the search method; then naming,
+    // finding or building the function and replacing the call.
+    bool readCall();
+    void replaceCall();
     // u and the breakpoints have the same description: the search compares stored integers.
     bool uAndBpAlike() const;
     // Breakpoint i in the form the comparisons with u use.
@@ -136,9 +138,7 @@ private:
 // returns false and the call stays as it is (the dispatcher's row is off).
 class CGPrelookupLower : public CGLookupLower {
 public:
-    CGPrelookupLower(Fcn* aFcn, TypeChecker* aTypeChecker, Scope* aUtilityScope, const char* aPrefix,
-                     CG_Prop* aNameMap, AbstractCallExpr* aCallExpr, const MathModes* aMathModes,
-                     SCM::SharedUtilityInterface* aSharedUtilities);
+    using CGLookupLower::CGLookupLower;
     ~CGPrelookupLower() override;
 
     // mInitFromCallExpr; mGenerateUtilFcnName; mGenerateUtilFcn; mReplaceCallExpr. The first

@@ -13,17 +13,14 @@ CGVQIndexSearchLower::~CGVQIndexSearchLower() = default;
 
 void CGVQIndexSearchLower::lower()
 {
-    if (!mInitFromCallExpr()) {
+    if (!readCall()) {
         return;
     }
-    ALG_CHECK_OR_RETURN(searchMeth != LOOKUP_EVEN_SEARCH, "searchMeth !=LOOKUP_EVEN_SEARCH", );
     // The scan is built for two breakpoints or more.
     uint32_t maxIndex = 0;
     ALG_CHECK_OR_RETURN(!knownMaxIndex(maxIndex) || maxIndex > 0,
                         "a design-verification index search needs two or more breakpoints", );
-    if (mGenerateUtilFcnName() && mGenerateUtilFcn()) {
-        mReplaceCallExpr();
-    }
+    replaceCall();
 }
 
 bool CGVQIndexSearchLower::searchMethodKnown() const

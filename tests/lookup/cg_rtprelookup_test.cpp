@@ -3,7 +3,6 @@
 // ends per method, start indices beyond the range and the previous-index search outside its
 // contract; the names, parameters, locals and comments of the utility functions; reuse by name
 // and collisions; calls that are refused.
-#include <cctype>
 #include <limits>
 #include <string>
 #include <vector>
@@ -293,55 +292,22 @@ std::vector<BadSearch> badSearches()
     };
 }
 
-struct BadSearchCase {
-    BadSearch search;
-    CG::AssertionRecorder::Mode mode;
-};
+using BadSearchCase = qxtest::InHandlerMode<BadSearch>;
 
-void PrintTo(const BadSearchCase& aCase, std::ostream* aOut) { *aOut << aCase.search.name; }
-
-std::vector<BadSearchCase> badSearchCases()
-{
-    std::vector<BadSearchCase> cases;
-    for (const BadSearch& b : badSearches()) {
-        for (auto mode : {CG::AssertionRecorder::RECORD_AND_THROW, CG::AssertionRecorder::RECORD_AND_RETURN}) {
-            cases.push_back({b, mode});
-        }
-    }
-    return cases;
-}
-
-std::string badSearchName(const ::testing::TestParamInfo<BadSearchCase>& aInfo)
-{
-    std::string name;
-    for (const char* c = aInfo.param.search.name; *c != '\0'; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name + (aInfo.param.mode == CG::AssertionRecorder::RECORD_AND_THROW ? "_throwing" : "_returning");
-}
+void PrintTo(const BadSearchCase& aCase, std::ostream* aOut) { *aOut << aCase.item.name; }
 
 class BadSearchTest : public qxtest::IndexSearchTest, public ::testing::WithParamInterface<BadSearchCase> {};
 
 TEST_P(BadSearchTest, IsReportedAndLeftUnchanged)
 {
     const BadSearchCase& c = GetParam();
-    searchFcn("f", dbl(), dbl(), c.search.spec, c.search.overrides);
-    std::string before = CG::Printer::print(module);
-    CG::AssertionRecorder recorder(c.mode);
-    if (c.mode == CG::AssertionRecorder::RECORD_AND_THROW) {
-        EXPECT_THROW(lower(), CG::AssertionFailure);
-    } else {
-        lower();
-    }
-    // Every pass meets the call again and reports it again.
-    ASSERT_FALSE(recorder.texts().empty());
-    for (const std::string& text : recorder.texts()) {
-        EXPECT_EQ(text, c.search.report);
-    }
-    EXPECT_EQ(CG::Printer::print(module), before);
-    EXPECT_EQ(utilities->numSymbols(), 0u);
+    searchFcn("f", dbl(), dbl(), c.item.spec, c.item.overrides);
+    expectRefused(c.mode, c.item.report);
 }
 
-INSTANTIATE_TEST_SUITE_P(IndexSearch, BadSearchTest, ::testing::ValuesIn(badSearchCases()), badSearchName);
+INSTANTIATE_TEST_SUITE_P(IndexSearch, BadSearchTest, ::testing::ValuesIn(qxtest::inBothHandlerModes(badSearches())),
+                         [](const ::testing::TestParamInfo<BadSearchCase>& aInfo) {
+                             return qxtest::handlerModeCaseName(aInfo.param.item.name, aInfo.param.mode);
+                         });
 
 }  // namespace

@@ -76,15 +76,10 @@ TEST_F(VQIndexSearchTest, AKnownMaximumIndexOfZeroIsReportedAndLeftUnchanged)
 {
     searchFcn("f", dbl(), dbl(), {"", 2, false, false, false, ""},
               {{6, [](CG::FixptConstructionFacade& f, CG::Fcn*) { return f.uint32E(0); }}});
-    std::string before = CG::Printer::print(module);
-    CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
-    lower(qxtest::EntryFlags().designVerification());
-    ASSERT_FALSE(recorder.texts().empty());
-    for (const std::string& text : recorder.texts()) {
-        EXPECT_EQ(text, "a design-verification index search needs two or more breakpoints");
+    for (auto mode : {CG::AssertionRecorder::RECORD_AND_THROW, CG::AssertionRecorder::RECORD_AND_RETURN}) {
+        expectRefused(mode, "a design-verification index search needs two or more breakpoints",
+                      [&] { lower(qxtest::EntryFlags().designVerification()); });
     }
-    EXPECT_EQ(CG::Printer::print(module), before);
-    EXPECT_EQ(utilities->numSymbols(), 0u);
 }
 
 TEST_F(VQIndexSearchTest, AConstantMaximumIndexIsPassed)
