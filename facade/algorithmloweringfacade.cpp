@@ -286,7 +286,7 @@ void AlgorithmLoweringFacade::lowerAlgorithmCalls(const FacadeLowerers& aLowerer
     const std::vector<AbstractCallExpr*> calls = cfg->callSites();
     for (AbstractCallExpr* call : calls) {
         // A call that an earlier lowering of this walk took out of the graph is not lowered.
-        if (!call->isAttached() || !LibraryFcn::isa(call->calleeFcn())) {
+        if (!LibraryFcn::isa(call->calleeFcn()) || !call->isAttached()) {
             continue;
         }
         CoreDomainTypeChecker typeChecker(cfg->ctx());

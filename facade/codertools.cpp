@@ -76,6 +76,22 @@ bool CoderTools::roundsToNearest(int aRoundingMode)
            aRoundingMode == FXP_ROUND_CONVERGENT;
 }
 
+bool CoderTools::isRealNumber(const CG::Type* aType)
+{
+    return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType);
+}
+
+bool CoderTools::isFloatingPoint(const CG::Type* aType)
+{
+    return CG::DoubleType::isa(aType) || CG::SingleType::isa(aType);
+}
+
+bool CoderTools::isRealOrComplexFloatingPoint(const CG::Type* aType)
+{
+    const CG::ComplexType* c = CG::ComplexType::cast(aType);
+    return isFloatingPoint(c != nullptr ? c->baseType() : aType);
+}
+
 bool CoderTools::isLoweredByOZT(CG::Fcn* aFcn)
 {
     CG::CalleeFcn* c = calleeOf(aFcn);

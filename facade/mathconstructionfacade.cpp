@@ -2,8 +2,10 @@
 #include "facade/mathconstructionfacade.hpp"
 
 #include <cstring>
+#include <limits>
 
 #include "facade/lvalueexpr.hpp"
+#include "fxp/DataValue.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/CallExprBuilder.hpp"
 #include "qxir/CG_Ctx.hpp"
@@ -176,6 +178,21 @@ void MathConstructionFacade::initFixptBlockProperties(const char* aName, fxpBloc
     fxpProdHardware hardware = aProperties.prodHardware;
     hardware.intDivRoundingMode = CG::CoreAnalysisFacade::CGFlags2FxpHWRounding(current_SignedDivRounding());
     aProperties.prodHardware = hardware;
+}
+
+CG::Expr* MathConstructionFacade::withinFiniteRangeE(CG::Expr* aValue, CG::Type* aType)
+{
+    double max = CG::SingleType::isa(aType) ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+    CG::Expr* aboveMin = greaterThanEqualE(aValue, numericConstE(aType, -max));
+    return logicalAndE(aboveMin, lessThanEqualE(aValue->clone(), numericConstE(aType, max)));
+}
+
+CG::Expr* MathConstructionFacade::comparisonZeroE(CG::Type* aType)
+{
+    fxpDataTypeProp prop = fxpDtProp(aType);
+    bool holdsZero = !prop.isFixptOrScaledDouble() || prop.bias == 0.0 ||
+                     FXP::DataValue::fromStored(FXP::DataType(prop), fxpDataTypeGetGround(prop)).isZero();
+    return numericConstE(holdsZero ? aType : sint32T(), 0);
 }
 
 bool MathConstructionFacade::isBuiltInInteger(const CG::Type* aType)

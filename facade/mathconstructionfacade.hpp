@@ -61,6 +61,14 @@ public:
     // Block properties named aName, with the target's signed-division rounding.
     void initFixptBlockProperties(const char* aName, fxpBlockProperties& aProperties);
 
+    // aValue, of the floating-point type aType, lies within the finite range of aType: false for
+    // infinities and NaN. Built of comparisons alone, so it asks nothing of the target's support
+    // of non-finite values.
+    CG::Expr* withinFiniteRangeE(CG::Expr* aValue, CG::Type* aType);
+    // A zero that values of the numeric type aType compare with exactly: the zero of aType, or an
+    // integer zero when aType holds no zero (a slope and bias that miss it).
+    CG::Expr* comparisonZeroE(CG::Type* aType);
+
     static bool isBuiltInInteger(const CG::Type* aType);
     static bool isFloatType(const CG::Type* aType);
 };

@@ -174,6 +174,12 @@ bool CGLookupLower::hasSignature(const Fcn* aFcn, const std::vector<Type*>& aInp
     return true;
 }
 
+bool CGLookupLower::hasBuildOptions(const Fcn* aFcn, const std::string& aOptions)
+{
+    const char* builtWith = aFcn->buildOptions();
+    return aOptions == (builtWith != nullptr ? builtWith : "");
+}
+
 Fcn* CGLookupLower::findFittingFcn(const char* aName, const FcnFits& aFits, std::string& aFreeName)
 {
     std::string candidate = aName;

@@ -203,9 +203,11 @@ bool CGIndexSearchLower::mGenerateUtilFcn()
     std::vector<Type*> inputs;
     std::vector<Type*> outputs;
     utilityFcnSignature(inputs, outputs);
+    std::string options = searchBodyOptions();
     std::string freeName;
     Fcn* found = findFittingFcn(
-        name, [&](Fcn* aFound) { return hasSignature(aFound, inputs, outputs); }, freeName);
+        name, [&](Fcn* aFound) { return hasSignature(aFound, inputs, outputs) && hasBuildOptions(aFound, options); },
+        freeName);
     if (found != nullptr) {
         setUtilityFcn(found);
         return true;
@@ -218,6 +220,9 @@ bool CGIndexSearchLower::mGenerateUtilFcn()
     builder.addOutput("bpIndex", outputs[0]);
     Fcn* fcn = builder.create();
     ALG_CHECK_OR_RETURN(fcn != nullptr, "indexSearchFcn != 0", false);
+    if (!options.empty()) {
+        fcn->setBuildOptions(context()->intern(options));
+    }
     insertFcn(fcnName, fcn);
     uVar = fcn->inputVar(0);
     bpVar = fcn->inputVar(1);

@@ -93,6 +93,9 @@ protected:
     void clampStartIndex(Var* aIndex, bool aLastInterval);
     // The input and output types of the function for this call.
     void utilityFcnSignature(std::vector<Type*>& aInputs, std::vector<Type*>& aOutputs);
+    // What shapes the body beyond the name and the signature: "" here, the scan of the
+    // design-verification variant, whose functions share the names of these.
+    virtual std::string searchBodyOptions() const { return std::string(); }
     // The value of the maximum index when the call gives it as a constant.
     bool knownMaxIndex(uint32_t& aValue) const;
 

@@ -26,6 +26,9 @@ public:
     std::vector<Expr*> mGetSearchArgs(uint32_t aNumInputs) override;
     virtual void mGenerateLinearSearchBody(Fcn* aFcn);
 
+protected:
+    std::string searchBodyOptions() const override { return "fixed-length scan"; }
+
 private:
     // Search methods 1 and 2; others are reported.
     bool searchMethodKnown() const;

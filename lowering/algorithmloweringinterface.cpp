@@ -151,18 +151,14 @@ int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
         const std::vector<CG::AbstractCallExpr*>& sites = cfg->callSites();
         std::vector<CG::AbstractCallExpr*> calls(sites.rbegin(), sites.rend());
         for (CG::AbstractCallExpr* call : calls) {
+            CG::Fcn* callee = call->calleeFcn();
+            bool library = CG::LibraryFcn::isa(callee) && fLowerLibraryFcns;
+            bool intrinsic = CG::IntrinsicFcn::isa(callee) && !CG::IntrinsicFcn::cast(callee)->isRealizedInIR();
             // An earlier lowering may have taken this call out of the graph.
-            if (!call->isAttached()) {
+            if ((!library && !intrinsic) || !call->isAttached()) {
                 continue;
             }
-            CG::Fcn* callee = call->calleeFcn();
-            int r = 0;
-            if (CG::LibraryFcn::isa(callee) && fLowerLibraryFcns) {
-                r = lowerLibraryCall(aFcn, call);
-            } else if (CG::IntrinsicFcn::isa(callee) && !CG::IntrinsicFcn::cast(callee)->isRealizedInIR()) {
-                r = lowerIntrinsicCall(aFcn, call);
-            }
-            result |= r;
+            result |= library ? lowerLibraryCall(aFcn, call) : lowerIntrinsicCall(aFcn, call);
         }
         cfg->makeCompact();
     }

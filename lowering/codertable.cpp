@@ -1,10 +1,32 @@
 // The coder table; the standard table lists every coder the library has.
 #include "lowering/codertable.hpp"
 
+#include "datetime/cg_getcurrtime.hpp"
+#include "datetime/cg_getdatetime.hpp"
+#include "math/cg_absval.hpp"
+#include "math/cg_arithmetic.hpp"
+#include "math/cg_copysign.hpp"
+#include "math/cg_dotproduct.hpp"
+#include "math/cg_exponential.hpp"
+#include "math/cg_frexp.hpp"
 #include "math/cg_hypot.hpp"
+#include "math/cg_ldexp.hpp"
+#include "math/cg_logarithm.hpp"
 #include "math/cg_lookup.hpp"
+#include "math/cg_minmax.hpp"
+#include "math/cg_minmaxnan.hpp"
+#include "math/cg_mod.hpp"
+#include "math/cg_nrand.hpp"
+#include "math/cg_nrandom.hpp"
+#include "math/cg_power.hpp"
+#include "math/cg_rem.hpp"
+#include "math/cg_sign.hpp"
+#include "math/cg_signedpow.hpp"
 #include "math/cg_signedsqrt.hpp"
 #include "math/cg_sqrt.hpp"
+#include "math/cg_sum.hpp"
+#include "math/cg_urand.hpp"
+#include "math/cg_urandom.hpp"
 #include "math/cg_zcfcn.hpp"
 #include "math/scalarmathcoder.hpp"
 #include "qxir/Assert.hpp"
@@ -32,8 +54,22 @@ const CoderTable& CoderTable::standard()
         for (CG::Intrinsic id : {CG::INTRINSIC_TAN, CG::INTRINSIC_COSH, CG::INTRINSIC_SINH, CG::INTRINSIC_TANH}) {
             t.setIntrinsicCoder(id, &runCoder<BasicOztBody>);
         }
+        t.setIntrinsicCoder(CG::INTRINSIC_EXP, &runCoder<ExponentialCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LOG, &runCoder<LogarithmCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LOG10, &runCoder<LogarithmCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_SQRT, &runCoder<SqrtCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ABS, &runCoder<AbsCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_POW, &runCoder<PowerCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FREXP, &runCoder<FrexpCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_LDEXP, &runCoder<LdexpCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_COPYSIGN, &runCoder<CopysignCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_SIGN, &runCoder<SignCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_REM, &runCoder<RemCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_FMOD, &runCoder<RemCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MOD, &runCoder<ModCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MIN, &runCoder<MinMaxCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_MAX, &runCoder<MinMaxCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_GENERIC, &runCoder<ScalarMathCoder>);
         // CG::AlgorithmIntrinsic: one line per coder.
         for (CG::AlgorithmIntrinsic id :
@@ -47,6 +83,21 @@ const CoderTable& CoderTable::standard()
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::ZEROCROSSING, &runCoder<ZcFcnCoder>);
+        t.setLibraryCoder(CG::MINNAN, &runCoder<MinMaxWithNanCoder>);
+        t.setLibraryCoder(CG::MAXNAN, &runCoder<MinMaxWithNanCoder>);
+        t.setLibraryCoder(CG::MAGSQUARED, &runCoder<MagSquaredCoder>);
+        t.setLibraryCoder(CG::MULTIPLY, &runCoder<MultiplyCoder>);
+        t.setLibraryCoder(CG::MLDIVIDE, &runCoder<MLDivideCoder>);
+        t.setLibraryCoder(CG::MRDIVIDE, &runCoder<MRDivideCoder>);
+        t.setLibraryCoder(CG::SUM, &runCoder<Sum>);
+        t.setLibraryCoder(CG::DOTPRODUCT, &runCoder<DotProductCoder>);
+        t.setLibraryCoder(CG::URAND, &runCoder<URandCoder>);
+        t.setLibraryCoder(CG::NRAND, &runCoder<NRandCoder>);
+        t.setLibraryCoder(CG::URANDOM, &runCoder<uRandom>);
+        t.setLibraryCoder(CG::NRANDOM, &runCoder<nRandom>);
+        t.setLibraryCoder(CG::GETCURRTIME, &runCoder<GetCurrTimeCoder>);
+        t.setLibraryCoder(CG::GETDATETIME, &runCoder<GetDateTimeCoder>);
+        t.setLibraryCoder(CG::SIGNEDPOW, &runCoder<SignedPowCoder>);
         return t;
     }();
     return table;

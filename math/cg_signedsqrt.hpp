@@ -9,12 +9,7 @@ class SignedSqrtCoder : public ScalarMathCoder {
 public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
-    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
-    {
-        aInputs = 1;
-        aOutputs = 1;
-        return true;
-    }
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override { return fixedArity(aInputs, aOutputs, 1, 1); }
     bool checkCall() override;
 };
 

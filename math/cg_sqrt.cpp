@@ -74,10 +74,7 @@ bool SqrtCoder::checkCall()
     if (!isFloating(op) && (isFloating(u) || isFloating(y))) {
         return refuseCall(std::string("a fixed-point operation type ") + op->name() + " for floating-point operands");
     }
-    if (CG::ComplexType::isa(callee->inputType(0)) && !CG::ComplexType::isa(callee->outputType(0))) {
-        return refuseCall("a complex input with a real result");
-    }
-    return true;
+    return checkComplexResult();
 }
 
 CG::Region* SqrtCoder::buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs)

@@ -11,12 +11,7 @@ public:
     using ScalarMathCoder::ScalarMathCoder;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
     void configure() override;
-    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
-    {
-        aInputs = 1;
-        aOutputs = 1;
-        return true;
-    }
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override { return fixedArity(aInputs, aOutputs, 1, 1); }
     bool checkCall() override;
 
     virtual CG::Region* buildComplexBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);

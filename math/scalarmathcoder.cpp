@@ -119,6 +119,8 @@ bool ScalarMathCoder::isLower4BXVQ() const
     return mLowering->getLowerConfig() == CoderServices::LOWER4BXVQ;
 }
 
+bool ScalarMathCoder::isLower4PLC() const { return mLowering->getLowerConfig() == CoderServices::LOWER4PLC; }
+
 CG::SeseStmt* ScalarMathCoder::callStatement() const { return CG::SeseStmt::cast(mLowerFcnCallExpr->root()); }
 
 namespace {
@@ -140,6 +142,17 @@ std::string sizeText(const CG::Type* aType)
 
 }  // namespace
 
+bool ScalarMathCoder::isRealNumberType(const CG::Type* aType)
+{
+    return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType);
+}
+
+bool ScalarMathCoder::isUint32Type(const CG::Type* aType)
+{
+    const CG::FixptType* f = CG::FixptType::cast(aType);
+    return f != nullptr && f->isStandardInteger() && !f->isSigned() && f->wordLength() == 32;
+}
+
 bool ScalarMathCoder::refuseCall(const std::string& aReason)
 {
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
@@ -149,6 +162,30 @@ bool ScalarMathCoder::refuseCall(const std::string& aReason)
 }
 
 bool ScalarMathCoder::arity(unsigned&, unsigned&) const { return false; }
+
+bool ScalarMathCoder::checkTypes(std::initializer_list<CG::Type*> aTypes, bool (*aHandled)(const CG::Type* aType),
+                                 const std::string& aWhat)
+{
+    for (CG::Type* t : aTypes) {
+        if (!aHandled(t)) {
+            return refuseCall(aWhat + ", not " + t->name());
+        }
+    }
+    return true;
+}
+
+bool ScalarMathCoder::checkComplexResult()
+{
+    CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
+    bool complexInput = false;
+    for (unsigned i = 0; i < callee->numInputs(); ++i) {
+        complexInput = complexInput || CG::ComplexType::isa(CG::TypeTools::stripMatrix(callee->inputType(i)));
+    }
+    if (complexInput && !CG::ComplexType::isa(CG::TypeTools::stripMatrix(callee->outputType(0)))) {
+        return refuseCall("a complex input with a real result");
+    }
+    return true;
+}
 
 bool ScalarMathCoder::checkOperands()
 {
@@ -265,8 +302,11 @@ int ScalarMathCoder::lower()
     if (!checkCall()) {
         return 0;
     }
-    CG::SourceLocPropagator located(context(), mLowerFcnCallExpr);
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
+    if (!CoderTools::isLoweredByOZT(calleeFcn) && leavesCallToTarget()) {
+        return 0;
+    }
+    CG::SourceLocPropagator located(context(), mLowerFcnCallExpr);
     if (CG::IntrinsicFcn::isa(calleeFcn)) {
         if (CoderTools::hasTflImpl(calleeFcn) && !CoderTools::isLoweredByOZT(calleeFcn)) {
             if (mUseElementLoop == 1) {

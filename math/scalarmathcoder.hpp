@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,11 +77,23 @@ public:
     // The numbers of inputs and outputs the coder's bodies take; false when they take any. A
     // call of another arity is reported and stays unchanged before prepare runs.
     virtual bool arity(unsigned& aInputs, unsigned& aOutputs) const;
+    // For arity overrides: the coder's bodies take aIn inputs and aOut outputs.
+    static bool fixedArity(unsigned& aInputs, unsigned& aOutputs, unsigned aIn, unsigned aOut)
+    {
+        aInputs = aIn;
+        aOutputs = aOut;
+        return true;
+    }
     // Whether the coder handles the call as it stands, decided after configure and before
     // anything is built: math modes within their numbering and matrices only element by element
     // with operands of one size. Reports why not; the call then stays unchanged. Coders add
     // their own checks (the types their bodies handle) after the base's.
     virtual bool checkCall();
+    // The coder has no body of its own for the call as it stands (a real exponential, frexp
+    // outside configurations 1 and 2): the call stays for the target's own function, without a
+    // report and before anything is built. Asked after checkCall, unless the script compiler
+    // lowers the callee.
+    virtual bool leavesCallToTarget() { return false; }
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
     // Whether the utility function may serve other calls (found in the caches, by name, or
@@ -88,6 +101,9 @@ public:
     // constant inputs) is not shared: it gets a function of its own, "<name>_c%d" with the first
     // number not in use.
     virtual bool sharesUtilityFcn() { return true; }
+    // What shapes the body besides the types and modes the name holds (empty: nothing): a
+    // function found by name is reused only when it was built with the same options.
+    virtual std::string bodyOptions() { return std::string(); }
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
     virtual int lower();
 
@@ -99,11 +115,17 @@ public:
     CG::Var* makeTempOutputVar(int aIdx);
     bool getSupportNonFinites();
     bool isLower4BXVQ() const;
+    // The driver's configuration is LOWER4PLC (2).
+    bool isLower4PLC() const;
     CoderServices* lowering() const { return mLowering; }
 
     // A body's parameters: input aIdx (reported when there is none) and output aIdx, which is
     // null when the call's result is unused; a body then has nothing to compute.
     static CG::Var* bodyInput(const CG::Array<CG::Var*>& aInputs, int aIdx = 0) { return aInputs.get(aIdx); }
+    // A numeric type other than boolean.
+    static bool isRealNumberType(const CG::Type* aType);
+    // The unsigned 32-bit integer.
+    static bool isUint32Type(const CG::Type* aType);
     static CG::Var* bodyOutput(const CG::Array<CG::Var*>& aOutputs, int aIdx = 0)
     {
         return aIdx < aOutputs.size() ? aOutputs.get(aIdx) : nullptr;
@@ -112,6 +134,13 @@ public:
 protected:
     // Reports "<callee>: <aReason>" and answers false, for checkCall.
     bool refuseCall(const std::string& aReason);
+    // Each of aTypes is one that aHandled accepts; the first that is not is refused as
+    // "<aWhat>, not <type>".
+    bool checkTypes(std::initializer_list<CG::Type*> aTypes, bool (*aHandled)(const CG::Type* aType),
+                    const std::string& aWhat);
+    // A call with a complex input has a complex result; "a complex input with a real result" is
+    // refused.
+    bool checkComplexResult();
     // The callee's kind, the call's operands against the callee's signature and the coder's
     // arity: what prepare and configure may rely on.
     bool checkOperands();

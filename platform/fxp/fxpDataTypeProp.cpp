@@ -1,6 +1,9 @@
 // Construction and comparison of type descriptions.
 #include "fxp/fxpDataTypeProp.hpp"
 
+#include "fxp/DataValue.hpp"
+#include "fxp/Errors.hpp"
+
 namespace {
 fxpDataTypeProp makeProp(int aKind, bool aSigned, unsigned aWordLength, int aExponent, double aSlope,
                          double aBias)
@@ -55,5 +58,18 @@ void fxpChangeFixptSigned2Unsigned(fxpDataTypeProp* aProp)
 {
     if (aProp != nullptr) {
         aProp->isSigned = false;
+    }
+}
+
+FXP::StoredInteger fxpDataTypeGetGround(const fxpDataTypeProp& aProp, int aRounding)
+{
+    try {
+        FXP::DataType type(aProp);
+        if (!type.hasStoredInteger()) {
+            return FXP::StoredInteger();
+        }
+        return FXP::DataValue::fromDouble(type, 0.0, FXP::MathMode(aRounding, FXP::OVERFLOW_SATURATE)).stored();
+    } catch (const FXP::Error&) {
+        return FXP::StoredInteger();
     }
 }

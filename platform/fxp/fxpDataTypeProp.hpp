@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "fxp/StoredInteger.hpp"
+
 // Kinds of a type description. Integers are fixed point with exponent 0, slope 1 and bias 0.
 enum fxpDataTypeKind : int {
     FXP_KIND_FIXPT = 0,
@@ -73,3 +75,9 @@ struct fxpDataTypeProp {
 
 // Same word length and scaling, unsigned.
 void fxpChangeFixptSigned2Unsigned(fxpDataTypeProp* aProp);
+
+// The stored integer that stands for real-world zero: -bias / slope rounded by aRounding (a
+// rounding mode of FXP::MathMode, ties away from zero by default) and clamped to the stored
+// range. When zero is a value of the type, its stored integer whatever the rounding; 0 for the
+// kinds without a stored integer and for invalid descriptions.
+FXP::StoredInteger fxpDataTypeGetGround(const fxpDataTypeProp& aProp, int aRounding = 5);

@@ -55,6 +55,8 @@ public:
     // The same text always gives the same pointer; null gives null.
     const char* intern(const char* aText);
     const char* intern(const std::string& aText) { return intern(aText.c_str()); }
+    // The same as intern: names that must outlive a pass.
+    const char* cgString(const char* aText) { return intern(aText); }
 
     CG::TypeFactory& types() { return *fTypes; }
     CG_TargetSettings& target() { return fTarget; }

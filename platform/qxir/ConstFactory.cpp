@@ -1,6 +1,7 @@
 // Extern function declarations and named matrix constants.
 #include "qxir/ConstFactory.hpp"
 
+#include "fxp/DataValue.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/ConstTools.hpp"
 #include "qxir/Fcn.hpp"
@@ -53,6 +54,49 @@ MatrixConst* ConstFactory::matrixFromDoubles(Type* aMatrixType, const char* aNam
         aScope->addSymbol(c);
     }
     return c;
+}
+
+MatrixConst* ConstFactory::staticMatrixConstOfIntegers(Type* aMatrixType, const char* aName, Scope* aScope,
+                                                       const std::vector<int64_t>& aValues)
+{
+    const MatrixType* m = MatrixType::cast(aMatrixType);
+    const FixptType* element = m ? FixptType::cast(m->elementType()) : nullptr;
+    if (element == nullptr || !element->isStandardInteger()) {
+        return nullptr;
+    }
+    std::vector<ScalarValue> re;
+    std::vector<ScalarValue> im;
+    for (int64_t v : aValues) {
+        if (v < ConstTools::minStored(element) || v > ConstTools::maxStored(element)) {
+            return nullptr;
+        }
+        ScalarValue s;
+        s.stored = v;
+        re.push_back(s);
+        im.push_back(ScalarValue());
+    }
+    MatrixConst* c = fCtx->newMatrixConst(fCtx->intern(aName), aMatrixType, std::move(re), std::move(im));
+    if (aScope != nullptr && aName != nullptr) {
+        aScope->addSymbol(c);
+    }
+    return c;
+}
+
+Const* cg_const_create_numeric_from_fxp(Type* aType, const FXP::DataValue& aValue)
+{
+    const NumericType* n = NumericType::cast(aType);
+    if (n == nullptr || !(FXP::DataType(n->getDtprop()) == aValue.type())) {
+        return nullptr;
+    }
+    ScalarValue v;
+    if (aValue.type().hasStoredInteger()) {
+        v.stored = static_cast<__int128>(aValue.stored().bits());
+    } else if (aValue.type().isSingle()) {
+        v.real = static_cast<double>(aValue.floatValue());
+    } else {
+        v.real = aValue.doubleValue();
+    }
+    return aType->ctx()->newNumericConst(nullptr, aType, v, ScalarValue());
 }
 
 MatrixConst* cg_const_create_matrix_numeric_from_double(Type* aMatrixType, const char* aName, Scope* aScope,

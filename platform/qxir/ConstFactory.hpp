@@ -2,10 +2,15 @@
 // matrix constants in a scope.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class CG_Ctx;
+
+namespace FXP {
+class DataValue;
+}
 
 namespace CG {
 
@@ -13,6 +18,7 @@ class Fcn;
 class Scope;
 class Type;
 class MatrixConst;
+class Const;
 
 class ConstFactory {
 public:
@@ -26,6 +32,10 @@ public:
     // A named static matrix constant of real values, quantised into its element type, added to
     // aScope (null name: an unnamed literal in no scope).
     MatrixConst* matrixFromDoubles(Type* aMatrixType, const char* aName, Scope* aScope, const std::vector<double>& aValues);
+    // A named static matrix constant of integer values, which must fit the integer element type
+    // (null otherwise), added to aScope (null name: an unnamed literal in no scope).
+    MatrixConst* staticMatrixConstOfIntegers(Type* aMatrixType, const char* aName, Scope* aScope,
+                                             const std::vector<int64_t>& aValues);
 
 private:
     CG_Ctx* fCtx;
@@ -34,5 +44,9 @@ private:
 // A named matrix constant of doubles (C-style spelling of ConstFactory::matrixFromDoubles).
 MatrixConst* cg_const_create_matrix_numeric_from_double(Type* aMatrixType, const char* aName, Scope* aScope,
                                                         size_t aCount, const double* aValues);
+
+// A numeric constant of a numeric type holding a value of that type's description (null when
+// the value's type is not the type's description).
+Const* cg_const_create_numeric_from_fxp(Type* aType, const FXP::DataValue& aValue);
 
 }  // namespace CG

@@ -57,6 +57,13 @@ double scalarToDouble(const Type* aType, const ScalarValue& aValue)
 
 ScalarValue scalarFromDouble(const Type* aType, double aValue)
 {
+    return convertImprecise(aValue, aType, defaultMathMode);
+}
+
+const MathModes defaultMathMode(OVERFLOW_MODE_SATURATE, FXP_ROUND_ROUND);
+
+ScalarValue convertImprecise(double aValue, const Type* aType, const MathModes& aModes)
+{
     ScalarValue v;
     if (EnumType::isa(aType)) {
         v.stored = static_cast<__int128>(aValue);
@@ -68,7 +75,8 @@ ScalarValue scalarFromDouble(const Type* aType, double aValue)
         return v;
     }
     FXP::DataType t(n->getDtprop());
-    FXP::DataValue d = FXP::DataValue::fromDouble(t, aValue, FXP::MathMode(FXP::ROUND_ROUND, FXP::OVERFLOW_SATURATE));
+    FXP::DataValue d = FXP::DataValue::fromDouble(t, aValue,
+                                                  FXP::MathMode(aModes.getRoundingMode(), aModes.getOverflowMode()));
     if (t.hasStoredInteger()) {
         v.stored = static_cast<__int128>(d.stored().bits());
     } else if (t.isSingle()) {

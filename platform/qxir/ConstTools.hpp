@@ -1,6 +1,7 @@
 // Conversions between host numbers and the values of numeric constants.
 #pragma once
 
+#include "qxir/MathModes.hpp"
 #include "qxir/Symbol.hpp"
 
 namespace CG {
@@ -17,6 +18,13 @@ ScalarValue scalarFromDouble(const Type* aType, double aValue);
 // The smallest and largest stored integers of a fixed-point type.
 __int128 minStored(const Type* aType);
 __int128 maxStored(const Type* aType);
+
+// The modes of conversions that need not be exact: to nearest (ties away from zero), saturating,
+// as numeric constants are made.
+extern const MathModes defaultMathMode;
+// aValue quantised into the numeric type aType (complex: its base) with the rounding and
+// overflow of aModes; NaN and infinities as scalarFromDouble takes them.
+ScalarValue convertImprecise(double aValue, const Type* aType, const MathModes& aModes);
 
 }  // namespace ConstTools
 }  // namespace CG

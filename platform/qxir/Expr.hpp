@@ -82,8 +82,20 @@ enum OP : int {
     OP_MEMBER_REF = 1079,
 
     // Value conversion with the node's rounding and overflow modes.
-    OP_CAST = 1088
+    OP_CAST = 1088,
+
+    // The matrix product a * b (a vector of one dimension is a column). Fixed-point elements:
+    // every product exact, the sum exact, quantised once into the result's element type with the
+    // node's modes. Floating-point elements: each product and each partial sum rounded in the
+    // result's element type, k = 0, 1, ... in order, as a C loop over the inner index computes.
+    OP_MATRIX_MULTIPLY = 1090,
+    // The transposed matrix (a vector of one dimension becomes a row).
+    OP_TRANSPOSE = 1091
 };
+
+// Operations that apply element by element when their result is a matrix: their matrix
+// operands have the result's dimensions, their scalar operands go with every element.
+bool isElementwiseOp(OP aOp);
 
 const char* opName(OP aOp);
 

@@ -62,6 +62,12 @@ public:
     bool isGlobalIndependent() const { return fGlobalIndependent; }
     void setGlobalIndependent(bool aOn) { fGlobalIndependent = aOn; }
 
+    // The options a builder made the body with where the function's name leaves them out (an
+    // interned text; null when none), so that a later builder reuses the function by name only
+    // when it would build the same body.
+    const char* buildOptions() const { return fBuildOptions; }
+    void setBuildOptions(const char* aInternedText) { fBuildOptions = aInternedText; }
+
     FcnEffects& effects() { return fEffects; }
     const FcnEffects& effects() const { return fEffects; }
 
@@ -98,6 +104,7 @@ private:
     bool fScalarKernel = false;
     bool fGlobalIndependent = false;
     bool fDestroyed = false;
+    const char* fBuildOptions = nullptr;
     unsigned fTempCounter = 0;
     FcnClass fClass;
     FcnEffects fEffects;

@@ -180,6 +180,14 @@ struct PNode {
     // elements the result has.
     std::vector<bool> elementwiseInputs;
     size_t elements = 0;
+    // An element-wise operation on matrices: each of its elements computed alone (dtype and
+    // complexResult are then those of an element).
+    bool elementwiseOp = false;
+    // Matrix products: rows and inner size of the first operand, columns of the second.
+    // Transposes: rows and columns of the operand.
+    size_t rows = 1;
+    size_t inner = 1;
+    size_t cols = 1;
 };
 
 struct PStmt {
@@ -490,6 +498,14 @@ private:
             refuse(aExpr, e.what());
         }
         n->aux = aExpr->aux();
+        if (const MatrixType* m = MatrixType::cast(aExpr->type())) {
+            if (isElementwiseOp(aExpr->op()) || aExpr->op() == OP_MATRIX_MULTIPLY) {
+                n->elementwiseOp = aExpr->op() != OP_MATRIX_MULTIPLY;
+                n->elements = m->numElements();
+                n->dtype = fDataType(m->elementType());
+                n->complexResult = ComplexType::isa(m->elementType());
+            }
+        }
         switch (aExpr->op()) {
         case OP_VAR:
             n->var = aExpr->var();
@@ -525,6 +541,15 @@ private:
             n->intoMatrix = p != nullptr && MatrixType::isa(p->pointee());
             break;
         }
+        case OP_MATRIX_MULTIPLY: {
+            size_t bRows = 1;
+            matrixShape(aExpr->operand(0)->type(), n->rows, n->inner);
+            matrixShape(aExpr->operand(1)->type(), bRows, n->cols);
+            break;
+        }
+        case OP_TRANSPOSE:
+            matrixShape(aExpr->operand(0)->type(), n->rows, n->cols);
+            break;
         default:
             break;
         }
@@ -535,6 +560,14 @@ private:
         }
         fOut.nodes.push_back(std::move(n));
         return fOut.nodes.back().get();
+    }
+
+    // Rows and columns: a scalar is 1 x 1, a vector of one dimension a column.
+    static void matrixShape(const Type* aType, size_t& aRows, size_t& aCols)
+    {
+        const MatrixType* m = MatrixType::cast(aType);
+        aRows = m ? m->dimensionSize(0) : 1;
+        aCols = m && m->numDimensions() == 2 ? m->dimensionSize(1) : 1;
     }
 
     // What the interpreter refuses in a node whose types fit its kind (see Interpreter.hpp);
@@ -1211,7 +1244,10 @@ struct Evaluator {
         case OP_REINTERPRET_CONTAINER:
         case OP_REINTERPRET_SIGN:
         case OP_MEMBER_REF:
+        case OP_TRANSPOSE:
             return evalUnary(aNode);
+        case OP_MATRIX_MULTIPLY:
+            return evalBinary(aNode);
         case OP_LAND:
         case OP_LOR:
         case OP_COND:
@@ -1272,6 +1308,9 @@ struct Evaluator {
         Value sb = b ? Value() : eval(y);
         a = a ? a : &sa;
         b = b ? b : &sb;
+        if (aNode->elementwiseOp) {
+            return eachElement(aNode, *a, b, [&](const Value& aX, const Value* aY) { return arithmetic(aNode, aX, *aY); });
+        }
         switch (aNode->op) {
         case OP_ADD:
         case OP_SUB:
@@ -1279,9 +1318,167 @@ struct Evaluator {
         case OP_DIV:
         case OP_MOD:
             return arithmetic(aNode, *a, *b);
+        case OP_MATRIX_MULTIPLY:
+            return matrixProduct(aNode, *a, *b);
         default:
             return compare(aNode, *a, *b);
         }
+    }
+
+    // The operation applied to element e of every matrix operand (a scalar operand to each).
+    template <typename Op>
+    [[gnu::noinline]] Value eachElement(const PNode* aNode, const Value& aA, const Value* aB, Op aOp)
+    {
+        auto at = [&](const Value& aValue, size_t aIndex) -> const Value& {
+            if (!aValue.isAggregate()) {
+                return aValue;
+            }
+            if (aValue.elements().size() != aNode->elements) {
+                fail(aNode, "a matrix operand of another size than the result");
+            }
+            return aValue.elements()[aIndex];
+        };
+        std::vector<Value> results;
+        results.reserve(aNode->elements);
+        for (size_t e = 0; e < aNode->elements; ++e) {
+            results.push_back(aOp(at(aA, e), aB ? &at(*aB, e) : nullptr));
+        }
+        return Value::aggregate(std::move(results));
+    }
+
+    // See OP_MATRIX_MULTIPLY: fixed-point sums exact and quantised once, floating-point ones in
+    // order in the result type.
+    [[gnu::noinline]] Value matrixProduct(const PNode* aNode, const Value& aA, const Value& aB)
+    {
+        const FXP::DataType& t = dtype(aNode);
+        size_t rows = aNode->rows, inner = aNode->inner, cols = aNode->cols;
+        auto at = [&](const Value& aValue, size_t aIndex) -> const Value& {
+            if (!aValue.isAggregate()) {
+                return aValue;
+            }
+            if (aIndex >= aValue.elements().size()) {
+                fail(aNode, "a matrix operand smaller than its type");
+            }
+            return aValue.elements()[aIndex];
+        };
+        bool floating = t.isFloatingPoint() || t.isScaledDouble();
+        std::vector<Value> results;
+        try {
+            for (size_t j = 0; j < cols; ++j) {
+                for (size_t i = 0; i < rows; ++i) {
+                    std::vector<std::pair<const Value*, const Value*>> terms;
+                    for (size_t k = 0; k < inner; ++k) {
+                        terms.emplace_back(&at(aA, i + k * rows), &at(aB, k + j * inner));
+                    }
+                    results.push_back(floating ? floatingDot(aNode, t, terms) : exactDot(aNode, t, terms));
+                }
+            }
+        } catch (const FXP::Error& e) {
+            fail(aNode, e.what());
+        }
+        return results.size() == 1 && aNode->elements == 0 ? results[0] : Value::aggregate(std::move(results));
+    }
+
+    using Terms = std::vector<std::pair<const Value*, const Value*>>;
+
+    Value floatingDot(const PNode* aNode, const FXP::DataType& aT, const Terms& aTerms)
+    {
+        const FXP::MathMode& m = aNode->mode;
+        FXP::DataValue re, im;
+        for (size_t k = 0; k < aTerms.size(); ++k) {
+            const Value& x = *aTerms[k].first;
+            const Value& y = *aTerms[k].second;
+            FXP::DataValue pr = FXP::DataValue::mul(x.re(), y.re(), aT, m);
+            FXP::DataValue pi;
+            if (aNode->complexResult) {
+                FXP::DataValue xi = imagPart(x), yi = imagPart(y);
+                bool xc = x.isComplex(), yc = y.isComplex();
+                if (xc && yc) {
+                    pr = FXP::DataValue::sub(pr, FXP::DataValue::mul(xi, yi, aT, m), aT, m);
+                    pi = FXP::DataValue::add(FXP::DataValue::mul(x.re(), yi, aT, m), FXP::DataValue::mul(xi, y.re(), aT, m),
+                                             aT, m);
+                } else {
+                    pi = xc ? FXP::DataValue::mul(xi, y.re(), aT, m) : yc ? FXP::DataValue::mul(x.re(), yi, aT, m)
+                                                                       : FXP::DataValue::fromDouble(aT, 0.0, m);
+                }
+            }
+            re = k == 0 ? pr : FXP::DataValue::add(re, pr, aT, m);
+            if (aNode->complexResult) {
+                im = k == 0 ? pi : FXP::DataValue::add(im, pi, aT, m);
+            }
+        }
+        return aNode->complexResult ? Value::complex(re, im) : Value::scalar(re);
+    }
+
+    Value exactDot(const PNode* aNode, const FXP::DataType& aT, const Terms& aTerms)
+    {
+        // Products of binary-point operands in a signed type one bit wider than both words, the
+        // sum of 2n of them a few bits wider still: both exact when they fit 128 bits.
+        FXP::MathMode exact = FXP::MathMode::zeroWrap();
+        unsigned growth = 2;
+        while ((size_t(1) << growth) < 2 * aTerms.size()) {
+            ++growth;
+        }
+        auto product = [&](const FXP::DataValue& aX, const FXP::DataValue& aY, FXP::DataType& aSum) {
+            const FXP::DataType& x = aX.type();
+            const FXP::DataType& y = aY.type();
+            if (!x.hasStoredInteger() || !y.hasStoredInteger() || !x.isBinaryPointScaled() || !y.isBinaryPointScaled() ||
+                x.wordLength() + y.wordLength() + 1 + growth > FXP::DataType::MAX_WORD_LENGTH) {
+                fail(aNode, "a fixed-point matrix product the interpreter cannot compute exactly");
+            }
+            FXP::DataType p = FXP::DataType::fixpt(true, x.wordLength() + y.wordLength() + 1, x.fixedExponent() + y.fixedExponent());
+            aSum = FXP::DataType::fixpt(true, p.wordLength() + growth, p.fixedExponent());
+            return FXP::DataValue::mul(aX, aY, p, exact);
+        };
+        // Every term is brought into one sum type of the finest exponent.
+        std::vector<FXP::DataValue> reTerms, imTerms;
+        auto term = [&](const FXP::DataValue& aX, const FXP::DataValue& aY, std::vector<FXP::DataValue>& aInto, bool aNegate) {
+            FXP::DataType sum;
+            FXP::DataValue p = product(aX, aY, sum);
+            aInto.push_back(aNegate ? FXP::DataValue::neg(p, sum, exact) : p.convert(sum, exact));
+        };
+        for (const auto& pair : aTerms) {
+            const Value& x = *pair.first;
+            const Value& y = *pair.second;
+            term(x.re(), y.re(), reTerms, false);
+            if (x.isComplex() && y.isComplex()) {
+                term(x.im(), y.im(), reTerms, true);
+            }
+            if (aNode->complexResult) {
+                if (y.isComplex()) {
+                    term(x.re(), y.im(), imTerms, false);
+                }
+                if (x.isComplex()) {
+                    term(x.im(), y.re(), imTerms, false);
+                }
+            }
+        }
+        auto total = [&](const std::vector<FXP::DataValue>& aParts) {
+            if (aParts.empty()) {
+                return FXP::DataValue::fromDouble(aT, 0.0, aNode->mode);
+            }
+            int exponent = aParts[0].type().fixedExponent();
+            unsigned width = aParts[0].type().wordLength();
+            for (const FXP::DataValue& v : aParts) {
+                exponent = std::min(exponent, v.type().fixedExponent());
+            }
+            for (const FXP::DataValue& v : aParts) {
+                width = std::max(width, v.type().wordLength() + static_cast<unsigned>(v.type().fixedExponent() - exponent));
+            }
+            if (width > FXP::DataType::MAX_WORD_LENGTH) {
+                fail(aNode, "a fixed-point matrix product the interpreter cannot compute exactly");
+            }
+            FXP::DataType sum = FXP::DataType::fixpt(true, width, exponent);
+            FXP::DataValue acc = aParts[0].convert(sum, exact);
+            for (size_t k = 1; k < aParts.size(); ++k) {
+                acc = FXP::DataValue::add(acc, aParts[k], sum, exact);
+            }
+            return acc.convert(aT, aNode->mode);
+        };
+        if (aNode->complexResult) {
+            return Value::complex(total(reTerms), total(imTerms));
+        }
+        return Value::scalar(total(reTerms));
     }
 
     [[gnu::noinline]] Value evalUnary(const PNode* aNode)
@@ -1293,6 +1490,31 @@ struct Evaluator {
     }
 
     [[gnu::noinline]] Value unary(const PNode* aNode, const Value& aA)
+    {
+        if (aNode->elementwiseOp) {
+            return eachElement(aNode, aA, nullptr, [&](const Value& aX, const Value*) { return unaryOfElement(aNode, aX); });
+        }
+        if (aNode->op == OP_TRANSPOSE) {
+            return transpose(aNode, aA);
+        }
+        return unaryOfElement(aNode, aA);
+    }
+
+    [[gnu::noinline]] Value transpose(const PNode* aNode, const Value& aA)
+    {
+        if (!aA.isAggregate() || aA.elements().size() != aNode->rows * aNode->cols) {
+            fail(aNode, "a transpose of a value that is not a matrix of its type");
+        }
+        std::vector<Value> results;
+        for (size_t i = 0; i < aNode->rows; ++i) {
+            for (size_t j = 0; j < aNode->cols; ++j) {
+                results.push_back(aA.elements()[i + j * aNode->rows]);
+            }
+        }
+        return Value::aggregate(std::move(results));
+    }
+
+    [[gnu::noinline]] Value unaryOfElement(const PNode* aNode, const Value& aA)
     {
         switch (aNode->op) {
         case OP_NEG:

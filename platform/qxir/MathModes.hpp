@@ -21,8 +21,9 @@ namespace CG {
 class MathModes {
 public:
     // Defaults: wrap and floor, no break-on switches.
-    MathModes() = default;
-    MathModes(int aOverflowMode, int aRoundingMode, bool aBreakOnOverflow = false, bool aBreakOnDivByZero = false)
+    constexpr MathModes() = default;
+    constexpr MathModes(int aOverflowMode, int aRoundingMode, bool aBreakOnOverflow = false,
+                        bool aBreakOnDivByZero = false)
         : fOverflowMode(aOverflowMode),
           fRoundingMode(aRoundingMode),
           fBreakOnOverflow(aBreakOnOverflow),

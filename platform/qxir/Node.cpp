@@ -327,8 +327,28 @@ const char* opName(OP aOp)
     case OP_ELEMENT_REF: return "pointer_element_ref";
     case OP_MEMBER_REF: return "member_ref";
     case OP_CAST: return "cast";
+    case OP_MATRIX_MULTIPLY: return "matrix *";
+    case OP_TRANSPOSE: return "transpose";
     }
     return "?";
+}
+
+bool isElementwiseOp(OP aOp)
+{
+    switch (aOp) {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_NEG:
+    case OP_CONJ:
+    case OP_REINTERPRET:
+    case OP_REINTERPRET_CONTAINER:
+    case OP_REINTERPRET_SIGN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -299,6 +299,10 @@ std::string exprText(const Expr* aExpr, bool aTop)
         return std::string(opName(aExpr->op())) + "<" + typeName() + ">(" + argsText(aExpr, 0, 1) + ")";
     case OP_CAST:
         return "(" + typeWithModes(aExpr) + ")" + operand(0);
+    case OP_MATRIX_MULTIPLY:
+        return "matmul<" + typeWithModes(aExpr) + ">(" + argsText(aExpr, 0, 2) + ")";
+    case OP_TRANSPOSE:
+        return "transpose(" + argsText(aExpr, 0, 1) + ")";
     case OP_MATRIX_ELEMENT:
     case OP_ELEMENT:
         return operand(0) + "[" + exprText(aExpr->operand(1), true) + "]";

@@ -135,6 +135,10 @@ Expr* SimpleConstructionFacade::divisionE(Expr* aA, Expr* aB, Type* aType, const
 {
     return binaryE(OP_DIV, aA, aB, aType, aModes);
 }
+Expr* SimpleConstructionFacade::divisionWithNonZeroDenE(Expr* aA, Expr* aB, Type* aType, const MathModes* aModes)
+{
+    return binaryE(OP_DIV, aA, aB, aType, aModes);
+}
 Expr* SimpleConstructionFacade::moduloE(Expr* aA, Expr* aB, Type* aType, const MathModes* aModes)
 {
     return binaryE(OP_MOD, aA, aB, aType, aModes);
@@ -206,6 +210,21 @@ Expr* SimpleConstructionFacade::complexImagE(Expr* aExpr)
 Expr* SimpleConstructionFacade::complexConjugateE(Expr* aExpr)
 {
     return fFactory.opExpr(OP_CONJ, aExpr ? aExpr->type() : nullptr, fModes, {aExpr});
+}
+
+Expr* SimpleConstructionFacade::matrixMultiplyE(Expr* aA, Expr* aB, Type* aType, const MathModes* aModes)
+{
+    return fFactory.opExpr(OP_MATRIX_MULTIPLY, aType, modesOr(aModes), {aA, aB});
+}
+
+Expr* SimpleConstructionFacade::transposeE(Expr* aExpr)
+{
+    MatrixType* m = aExpr ? MatrixType::cast(aExpr->type()) : nullptr;
+    Type* t = m ? typeFactory().staticMatrixType(m->elementType(), {m->dimensionSize(1), m->dimensionSize(0)}) : nullptr;
+    if (m != nullptr && m->numDimensions() == 1) {
+        t = typeFactory().staticMatrixType(m->elementType(), {1, m->dimensionSize(0)});
+    }
+    return fFactory.opExpr(OP_TRANSPOSE, t, fModes, {aExpr});
 }
 
 Expr* SimpleConstructionFacade::reVar(Var* aVar, Type* aType)

@@ -96,6 +96,8 @@ public:
     Expr* minusE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* multiplyE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* divisionE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
+    // A division whose denominator the caller knows is not zero: no guard is built.
+    Expr* divisionWithNonZeroDenE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* moduloE(Expr* aA, Expr* aB, Type* aType = nullptr, const MathModes* aModes = nullptr);
     Expr* unaryMinusE(Expr* aA, Type* aType = nullptr, const MathModes* aModes = nullptr);
 
@@ -126,6 +128,9 @@ public:
     Expr* complexRealE(Expr* aExpr);
     Expr* complexImagE(Expr* aExpr);
     Expr* complexConjugateE(Expr* aExpr);
+    // The matrix product a * b typed aType (see OP_MATRIX_MULTIPLY), and the transposed matrix.
+    Expr* matrixMultiplyE(Expr* aA, Expr* aB, Type* aType, const MathModes* aModes = nullptr);
+    Expr* transposeE(Expr* aExpr);
     // The real part of a variable (the value itself for a real one) read in aType: cast when the
     // part's type differs.
     Expr* reVar(Var* aVar, Type* aType);

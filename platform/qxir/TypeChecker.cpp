@@ -24,18 +24,67 @@ bool hasStoredIntegers(const Type* aType)
     return isBitsType(scalar) || EnumType::isa(scalar);
 }
 
-// A complex operand gives a complex result.
-bool complexFits(const Expr* aExpr)
+// A complex operand gives a complex result (types of elements for an element-wise operation).
+template <typename OperandType>
+bool complexFits(const Expr* aExpr, const Type* aResult, OperandType aOperandType)
 {
-    if (ComplexType::isa(aExpr->type())) {
+    if (ComplexType::isa(aResult)) {
         return true;
     }
     for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
-        if (ComplexType::isa(aExpr->operand(i)->type())) {
+        if (ComplexType::isa(aOperandType(i))) {
             return false;
         }
     }
     return true;
+}
+
+// Rows and columns of a matrix product's operand: a scalar is 1 x 1, a vector of one
+// dimension a column. False for matrices of unknown size or more than two dimensions.
+bool productShape(const Type* aType, size_t& aRows, size_t& aCols)
+{
+    const MatrixType* m = MatrixType::cast(aType);
+    if (m == nullptr) {
+        aRows = aCols = 1;
+        return isNumericOrComplex(aType) && !BoolType::isa(aType);
+    }
+    aRows = m->dimensionSize(0);
+    aCols = m->numDimensions() == 2 ? m->dimensionSize(1) : 1;
+    return !m->isUnknownSize() && m->numDimensions() >= 1 && m->numDimensions() <= 2 &&
+           isNumericOrComplex(m->elementType()) && !BoolType::isa(m->elementType());
+}
+
+Type* elementOrSelf(Type* aType)
+{
+    const MatrixType* m = MatrixType::cast(aType);
+    return m ? m->elementType() : aType;
+}
+
+bool matrixProductFits(const Expr* aExpr)
+{
+    size_t ar = 0, ac = 0, br = 0, bc = 0, yr = 0, yc = 0;
+    if (aExpr->numOperands() != 2 || !productShape(aExpr->operand(0)->type(), ar, ac) ||
+        !productShape(aExpr->operand(1)->type(), br, bc) || !productShape(aExpr->type(), yr, yc) || ac != br) {
+        return false;
+    }
+    const MatrixType* y = MatrixType::cast(aExpr->type());
+    bool shapeFits = y == nullptr ? ar == 1 && bc == 1 : yr == ar && yc == bc && (y->numDimensions() == 2 || bc == 1);
+    bool anyComplex = ComplexType::isa(elementOrSelf(aExpr->operand(0)->type())) ||
+                      ComplexType::isa(elementOrSelf(aExpr->operand(1)->type()));
+    return shapeFits && (!anyComplex || ComplexType::isa(elementOrSelf(aExpr->type())));
+}
+
+bool transposeFits(const Expr* aExpr)
+{
+    const MatrixType* from = aExpr->numOperands() == 1 ? MatrixType::cast(aExpr->operand(0)->type()) : nullptr;
+    const MatrixType* to = MatrixType::cast(aExpr->type());
+    if (from == nullptr || to == nullptr || from->isUnknownSize() || from->numDimensions() > 2 ||
+        to->numDimensions() != 2 || from->elementType() != to->elementType()) {
+        return false;
+    }
+    size_t rows = from->dimensionSize(0);
+    size_t cols = from->numDimensions() == 2 ? from->dimensionSize(1) : 1;
+    return to->dimensionSize(0) == cols && to->dimensionSize(1) == rows;
 }
 
 bool looselyEqual(const Type* aA, const Type* aB)
@@ -136,7 +185,26 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
     if (t == nullptr) {
         return std::string("the ") + opName(aExpr->op()) + " has no result type";
     }
-    auto operandType = [aExpr](unsigned aIndex) { return aExpr->operand(aIndex)->type(); };
+    // An element-wise operation: matrix operands of the result's dimensions, the rules of the
+    // operation on the elements.
+    const MatrixType* elementwise = isElementwiseOp(aExpr->op()) ? MatrixType::cast(t) : nullptr;
+    if (elementwise != nullptr) {
+        if (elementwise->isUnknownSize()) {
+            return misfit(aExpr);
+        }
+        for (unsigned i = 0; i < aExpr->numOperands(); ++i) {
+            const MatrixType* m = MatrixType::cast(aExpr->operand(i)->type());
+            if (m != nullptr && (m->isUnknownSize() || m->dimensions() != elementwise->dimensions())) {
+                return misfit(aExpr);
+            }
+        }
+        t = elementwise->elementType();
+    }
+    auto operandType = [aExpr, elementwise](unsigned aIndex) -> Type* {
+        Type* type = aExpr->operand(aIndex)->type();
+        return elementwise != nullptr ? elementOrSelf(type) : type;
+    };
+    auto complexFitsHere = [&]() { return complexFits(aExpr, t, operandType); };
     auto count = [aExpr](unsigned aExpected) { return aExpr->numOperands() == aExpected; };
     bool ok = true;
     switch (aExpr->op()) {
@@ -161,14 +229,14 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
     case OP_MUL:
     case OP_DIV:
         ok = count(2) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(operandType(1)) &&
-             isNumericOrComplex(t) && !BoolType::isa(t) && complexFits(aExpr);
+             isNumericOrComplex(t) && !BoolType::isa(t) && complexFitsHere();
         break;
     case OP_MOD:
         ok = count(2) && NumericType::isa(operandType(0)) && NumericType::isa(operandType(1)) && NumericType::isa(t);
         break;
     case OP_NEG:
         ok = count(1) && isNumericOrComplex(operandType(0)) && isNumericOrComplex(t) && !BoolType::isa(t) &&
-             complexFits(aExpr);
+             complexFitsHere();
         break;
     case OP_LT:
     case OP_LE:
@@ -280,6 +348,12 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
              PointerType::cast(t)->pointee() == s->member(aExpr->aux()).type;
         break;
     }
+    case OP_MATRIX_MULTIPLY:
+        ok = matrixProductFits(aExpr);
+        break;
+    case OP_TRANSPOSE:
+        ok = transposeFits(aExpr);
+        break;
     case OP_CALL:
     case OP_MULTI_CALL: {
         const AbstractCallExpr* call = AbstractCallExpr::cast(aExpr);

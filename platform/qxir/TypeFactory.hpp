@@ -41,6 +41,8 @@ public:
     // A static matrix; dimensions of size 0 are allowed.
     StaticMatrixType* staticMatrixType(Type* aElement, const std::vector<size_t>& aDims);
     StaticMatrixType* staticUnknownMatrixType(Type* aElement);
+    // A vector of aLength elements: the static matrix of the one dimension aLength.
+    StaticMatrixType* vectorType(Type* aElement, size_t aLength) { return staticMatrixType(aElement, {aLength}); }
     StaticMatrixType* colMajorMatrixType2D(Type* aElement, size_t aRows, size_t aCols)
     {
         return staticMatrixType(aElement, {aRows, aCols});

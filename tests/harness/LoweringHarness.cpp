@@ -8,6 +8,7 @@
 
 #include "lowering/algorithmlowermodule.hpp"
 #include "qxir/Prop.hpp"
+#include "qxir/TypeTools.hpp"
 
 namespace qxtest {
 
@@ -80,24 +81,67 @@ CG::Fcn* LoweringTest::makeFcn(const char* aName, const std::vector<CG::Type*>& 
     return CG::FcnBuilder(aScope ? aScope : module, aName, ctx->pool()).addParameters(aIns, aOuts).create();
 }
 
+void LoweringTest::keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics)
+{
+    for (CG::Intrinsic id : aIntrinsics) {
+        ctx->intrinsicDefaults(id).hasTflImpl = true;
+    }
+}
+
 CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut)
 {
-    CG::Fcn* fcn = makeFcn(aName, aIns, {aOut});
+    return callFcn(aName, aCallee, aIns, std::vector<CG::Type*>{aOut});
+}
+
+CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                               const std::vector<CG::Type*>& aOuts)
+{
+    CG::Fcn* fcn = makeFcn(aName, aIns, aOuts);
     auto f = facade(fcn);
     std::vector<CG::Expr*> inputs;
     for (unsigned i = 0; i < fcn->numInputs(); ++i) {
         inputs.push_back(f->derefE(fcn->inputVar(i)));
     }
+    std::vector<CG::Var*> outputs;
+    for (unsigned j = 0; j < fcn->numOutputs(); ++j) {
+        outputs.push_back(fcn->outputVar(j));
+    }
     CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
-    const CG::AlgorithmFcnInfo* record = aCallee.operationType ? &info : nullptr;
+    const CG::AlgorithmFcnInfo* record = aCallee.record ? aCallee.record.get() : aCallee.operationType ? &info : nullptr;
     CG::AbstractCallExpr* call =
         aCallee.isIntrinsic
-            ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, {aOut}, inputs, &aCallee.modes, record)
-            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aIns, {aOut}, inputs,
-                                     &aCallee.modes, record);
+            ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, aOuts, inputs, &aCallee.modes,
+                                     record, &outputs)
+            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aIns, aOuts, inputs,
+                                     &aCallee.modes, record, &outputs);
     CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;
+    callee->attributes().hasTflImpl = aCallee.keptForTarget;
+    bool multi = aOuts.size() > 1;
+    f->insertRegionAtEnd(f->basicBlockR(multi ? f->exprS(call) : f->assignS(fcn->outputVar(0), call)));
+    return fcn;
+}
+
+CG::Fcn* LoweringTest::callFcnWith(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aCalleeIns,
+                                   const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
+                                   const Arguments& aArguments)
+{
+    CG::Fcn* fcn = makeFcn(aName, aIns, aOuts);
+    auto f = facade(fcn);
+    std::vector<CG::Expr*> inputs = aArguments(*f, fcn);
+    CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
+    const CG::AlgorithmFcnInfo* record = aCallee.record ? aCallee.record.get() : aCallee.operationType ? &info : nullptr;
+    CG::Type* out = aOuts.at(0);
+    CG::AbstractCallExpr* call = aCallee.isIntrinsic
+                                     ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aCalleeIns,
+                                                              {out}, inputs, &aCallee.modes, record)
+                                     : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity),
+                                                              aCalleeIns, {out}, inputs, &aCallee.modes, record);
+    CG::CalleeFcn* callee = CG::CalleeFcn::cast(call->calleeFcn());
+    callee->attributes().generateInlinedCode = aCallee.inlineCode;
+    callee->attributes().supportNonFinites = aCallee.supportNonFinites;
+    callee->attributes().hasTflImpl = aCallee.keptForTarget;
     f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
     return fcn;
 }
@@ -236,12 +280,44 @@ void LoweringTest::expectRefused(CG::AssertionRecorder::Mode aMode, const std::s
     EXPECT_EQ(verifyAll(), verifiedBefore);
 }
 
+::testing::AssertionResult LoweringTest::sweepStoredPairs(CG::Fcn* aFcn,
+                                                          const std::function<int64_t(int64_t, int64_t)>& aReference,
+                                                          const StoredSweep& aSweep)
+{
+    FXP::DataType in0 = interp().dataType(aFcn->inputType(0));
+    FXP::DataType in1 = interp().dataType(aFcn->inputType(1));
+    int64_t min0 = in0.minStored().toInt64(), max0 = in0.maxStored().toInt64();
+    int64_t min1 = in1.minStored().toInt64(), max1 = in1.maxStored().toInt64();
+    std::mt19937_64 random(aSweep.seed);
+    std::uniform_int_distribution<int64_t> pick0(min0, max0);
+    std::uniform_int_distribution<int64_t> pick1(min1, max1);
+    int64_t count = aSweep.samples ? aSweep.samples : (max0 - min0 + 1) * (max1 - min1 + 1);
+    int64_t failures = 0;
+    std::ostringstream report;
+    for (int64_t n = 0; n < count; ++n) {
+        int64_t q0 = aSweep.samples ? pick0(random) : min0 + n / (max1 - min1 + 1);
+        int64_t q1 = aSweep.samples ? pick1(random) : min1 + n % (max1 - min1 + 1);
+        int64_t got = runStored(aFcn, {q0, q1});
+        int64_t expected = aReference(q0, q1);
+        if (got != expected && ++failures <= aSweep.maxReported) {
+            report << "\n  stored inputs " << q0 << ", " << q1 << ": got " << got << ", expected " << expected;
+        }
+    }
+    if (failures == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << failures << " of " << count << " input pairs of " << aFcn->name()
+                                         << " differ"
+                                         << (aSweep.samples ? " (seed " + std::to_string(aSweep.seed) + ")" : "")
+                                         << report.str();
+}
+
 bool sameFloat(double aA, double aB)
 {
     return (std::isnan(aA) && std::isnan(aB)) || (aA == aB && std::signbit(aA) == std::signbit(aB));
 }
 
-double ulpsApart(double aA, double aB)
+double ulpsApart(double aA, double aB, bool aSingle)
 {
     if (aA == aB || (std::isnan(aA) && std::isnan(aB))) {
         return 0;
@@ -249,13 +325,15 @@ double ulpsApart(double aA, double aB)
     if (std::isnan(aA) || std::isnan(aB) || std::isinf(aA) || std::isinf(aB)) {
         return HUGE_VAL;
     }
-    return std::fabs(aA - aB) / std::fabs(std::nextafter(aB, HUGE_VAL) - aB);
+    double ulp = aSingle ? std::fabs(double(std::nextafter(float(aB), HUGE_VALF)) - double(float(aB)))
+                         : std::fabs(std::nextafter(aB, HUGE_VAL) - aB);
+    return std::fabs(aA - aB) / ulp;
 }
 
-::testing::AssertionResult closeInUlps(double aGot, double aExpected, double aMaxUlps)
+::testing::AssertionResult closeInUlps(double aGot, double aExpected, double aMaxUlps, bool aSingle)
 {
     bool zero = aExpected == 0 && aGot == 0;
-    bool ok = zero ? std::signbit(aGot) == std::signbit(aExpected) : ulpsApart(aGot, aExpected) <= aMaxUlps;
+    bool ok = zero ? std::signbit(aGot) == std::signbit(aExpected) : ulpsApart(aGot, aExpected, aSingle) <= aMaxUlps;
     if (ok) {
         return ::testing::AssertionSuccess();
     }
@@ -263,15 +341,17 @@ double ulpsApart(double aA, double aB)
     text.precision(17);
     text << "got " << aGot << ", expected " << aExpected;
     if (!zero) {
-        text << " (" << ulpsApart(aGot, aExpected) << " ulps apart, at most " << aMaxUlps << ")";
+        text << " (" << ulpsApart(aGot, aExpected, aSingle) << (aSingle ? " single" : "") << " ulps apart, at most "
+             << aMaxUlps << ")";
     }
     return ::testing::AssertionFailure() << text.str();
 }
 
-::testing::AssertionResult closeInUlps(std::complex<double> aGot, std::complex<double> aExpected, double aMaxUlps)
+::testing::AssertionResult closeInUlps(std::complex<double> aGot, std::complex<double> aExpected, double aMaxUlps,
+                                       bool aSingle)
 {
-    ::testing::AssertionResult re = closeInUlps(aGot.real(), aExpected.real(), aMaxUlps);
-    ::testing::AssertionResult im = closeInUlps(aGot.imag(), aExpected.imag(), aMaxUlps);
+    ::testing::AssertionResult re = closeInUlps(aGot.real(), aExpected.real(), aMaxUlps, aSingle);
+    ::testing::AssertionResult im = closeInUlps(aGot.imag(), aExpected.imag(), aMaxUlps, aSingle);
     if (re && im) {
         return ::testing::AssertionSuccess();
     }
@@ -291,7 +371,8 @@ double ulpsApart(double aA, double aB)
     }
     CG::Value y = aInterp.run(aFcn, inputs)[0];
     std::complex<double> got(y.re().toDouble(), y.isComplex() ? y.im().toDouble() : 0.0);
-    ::testing::AssertionResult result = closeInUlps(got, aCase.expected, aCase.maxUlps);
+    bool single = CG::SingleType::isa(CG::TypeTools::scalarBase(aFcn->outputType(0)));
+    ::testing::AssertionResult result = closeInUlps(got, aCase.expected, aCase.maxUlps, single);
     if (!result) {
         return ::testing::AssertionFailure() << aCase.name << ": " << result.message();
     }

@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,12 +72,21 @@ struct Callee {
     int identity = 0;
     bool inlineCode = true;
     bool supportNonFinites = true;
+    // The target library implements the callee, whatever the context's defaults for callees of
+    // its identity say (keepForTargetLibrary applies to the callees that coders make).
+    bool keptForTarget = false;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
+    std::shared_ptr<CG::AlgorithmFcnInfo> record;  // a full record; overrides operationType
 
     Callee& inlined(bool aOn)
     {
         inlineCode = aOn;
+        return *this;
+    }
+    Callee& kept(bool aOn)
+    {
+        keptForTarget = aOn;
         return *this;
     }
     Callee& nonFinites(bool aOn)
@@ -92,6 +102,11 @@ struct Callee {
     Callee& withOperationType(CG::Type* aType)
     {
         operationType = aType;
+        return *this;
+    }
+    Callee& withRecord(const CG::AlgorithmFcnInfo& aRecord)
+    {
+        record = std::make_shared<CG::AlgorithmFcnInfo>(aRecord);
         return *this;
     }
 };
@@ -122,8 +137,23 @@ public:
     // A function of the scope (the module when null) with parameters "u"/"u%d" and "y"/"y%d".
     CG::Fcn* makeFcn(const char* aName, const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
                      CG::Scope* aScope = nullptr);
+    // Calls of these intrinsics are kept for the target library: the interpreter runs its host
+    // functions for them.
+    void keepForTargetLibrary(std::initializer_list<CG::Intrinsic> aIntrinsics);
     // A function "name"(u...) -> y of the module whose body is y = callee(u...).
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut);
+    // The same with any number of outputs: two or more make the body one multi-output call
+    // writing the function's outputs.
+    CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                     const std::vector<CG::Type*>& aOuts);
+    // The arguments of a call in a function: built from its parameters.
+    using Arguments = std::function<std::vector<CG::Expr*>(CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn)>;
+    // A function "name"(aIns) -> (aOuts) of the module whose body is y = callee(aArguments) with
+    // the callee's own input types aCalleeIns and output type aOuts[0]; its other outputs are
+    // written by the callee through addresses among the arguments.
+    CG::Fcn* callFcnWith(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aCalleeIns,
+                         const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
+                         const Arguments& aArguments);
     // The one call in a function's graph.
     static CG::AbstractCallExpr* onlyCall(CG::Fcn* aFcn);
 
@@ -154,6 +184,9 @@ public:
     // equals aReference(q). The message names the seed and the first failures.
     ::testing::AssertionResult sweepStored(CG::Fcn* aFcn, const std::function<int64_t(int64_t)>& aReference,
                                            const StoredSweep& aSweep = StoredSweep());
+    // The same over pairs of stored values of the two input types (all pairs, or sampled).
+    ::testing::AssertionResult sweepStoredPairs(CG::Fcn* aFcn, const std::function<int64_t(int64_t, int64_t)>& aReference,
+                                                const StoredSweep& aSweep = StoredSweep());
 
     std::unique_ptr<CG_Ctx> ctx;
     CG::Scope* module;
@@ -166,11 +199,13 @@ private:
 
 // Both NaN, or equal with the same sign of zero.
 bool sameFloat(double aA, double aB);
-// |aA - aB| in units of the last place of aB (0 when equal, infinite when only one is NaN).
-double ulpsApart(double aA, double aB);
+// |aA - aB| in units of the last place of aB, of a double or (aSingle) of a single (0 when equal,
+// infinite when only one is NaN).
+double ulpsApart(double aA, double aB, bool aSingle = false);
 // aGot is within aMaxUlps of aExpected; NaN matches NaN and a zero matches only the zero of its sign.
-::testing::AssertionResult closeInUlps(double aGot, double aExpected, double aMaxUlps = 0);
-::testing::AssertionResult closeInUlps(std::complex<double> aGot, std::complex<double> aExpected, double aMaxUlps = 0);
+::testing::AssertionResult closeInUlps(double aGot, double aExpected, double aMaxUlps = 0, bool aSingle = false);
+::testing::AssertionResult closeInUlps(std::complex<double> aGot, std::complex<double> aExpected, double aMaxUlps = 0,
+                                       bool aSingle = false);
 
 // One floating-point case of a function: inputs and the expected output 0, real or complex
 // according to the function's types.
@@ -180,7 +215,7 @@ struct FloatCase {
     std::complex<double> expected;
     double maxUlps = 0;
 };
-// Runs the case through the interpreter and compares output 0.
+// Runs the case through the interpreter and compares output 0, in ulps of its type.
 ::testing::AssertionResult checkFloatCase(CG::Interpreter& aInterp, CG::Fcn* aFcn, const FloatCase& aCase);
 
 // A case of a table of refused calls, run once with each mode of the assertion handler.

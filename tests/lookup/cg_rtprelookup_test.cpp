@@ -236,6 +236,19 @@ TEST_F(IndexSearchLowerTest, NamesThatCollideWithOtherParametersGetFunctionsOfTh
     std::vector<double> bp = {-2, 0, 1, 4, 4.5};
     EXPECT_EQ(search(f, 3.0, bp, 0), 2u);
     EXPECT_EQ(search(g, 3.0, bp, 0), 2u);
+
+    // With classic indexing both forms have four inputs; the scan's body is recorded with it,
+    // so each form keeps its own function and its own answer at the last breakpoint.
+    SearchSpec classic{"", 1, false, true, false, ""};
+    CG::Fcn* plain = searchFcn("plain", dbl(), dbl(), classic);
+    CG::Fcn* scanned = searchFcn("scanned", dbl(), dbl(), classic);
+    dispatch(plain, false);
+    dispatch(scanned, true);
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_STREQ(calledFcn(plain)->name(), "linsearch_u32dg");
+    EXPECT_STREQ(calledFcn(scanned)->name(), "linsearch_u32dg_1");
+    EXPECT_EQ(search(plain, 4.5, bp, 0), 3u);
+    EXPECT_EQ(search(scanned, 4.5, bp, 0), 4u);
 }
 
 // ---- Calls that are refused ----

@@ -21,8 +21,7 @@ struct SmallModule {
     explicit SmallModule(qxtest::LoweringTest& aTest) : test(aTest)
     {
         CG_Ctx* ctx = aTest.ctx.get();
-        for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_COPYSIGN,
-                                   CG::INTRINSIC_GET_NAN}) {
+        for (CG::Intrinsic kept : {CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN}) {
             ctx->intrinsicDefaults(kept).hasTflImpl = true;
         }
         CG::Type* u8En4 = aTest.fix(false, 8, 4);

@@ -1,5 +1,5 @@
-// The hypotenuse against the host's long-double hypot; abs and isnan are kept for the target
-// library, so the interpreter's host functions compute them.
+// The hypotenuse against the host's long-double hypot; abs is lowered on the way, isnan is kept
+// for the target library, so the interpreter's host function computes it.
 #include "LoweringHarness.hpp"
 
 #include <cmath>
@@ -13,7 +13,7 @@ class HypotTest : public qxtest::LoweringTest {
 protected:
     HypotTest()
     {
-        for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_ISNAN}) {
+        for (CG::Intrinsic kept : {CG::INTRINSIC_ISNAN}) {
             ctx->intrinsicDefaults(kept).hasTflImpl = true;
         }
     }

@@ -5,10 +5,8 @@
 
 namespace {
 
-class SignedSqrtTest : public qxtest::LoweringTest {
-protected:
-    SignedSqrtTest() { ctx->intrinsicDefaults(CG::INTRINSIC_ABS).hasTflImpl = true; }
-};
+// The abs and square-root calls of the body are lowered too.
+class SignedSqrtTest : public qxtest::LoweringTest {};
 
 TEST_F(SignedSqrtTest, TheRootCarriesTheSignOfTheInput)
 {

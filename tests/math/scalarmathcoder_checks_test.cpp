@@ -13,12 +13,23 @@ namespace {
 using CG::Type;
 using qxtest::Callee;
 
-// One bad call: the module it builds and the report it must give.
+// One bad call: the module it builds and the report it must give, lowered with the flags.
 struct BadCall {
     const char* name;
     std::function<void(qxtest::LoweringTest&)> build;
     std::string report;
+    qxtest::EntryFlags flags = qxtest::EntryFlags();
 };
+
+// A function whose body is y = frexp(u, &e).
+void frexpCall(qxtest::LoweringTest& aTest, Type* aValue, Type* aExponent)
+{
+    aTest.callFcnWith(
+        "f", Callee::intrinsic(CG::INTRINSIC_FREXP), {aValue, aTest.t().pointerType(aExponent)}, {aValue},
+        {aValue, aExponent}, [](CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn) {
+            return std::vector<CG::Expr*>{aBuild.derefE(aFcn->inputVar(0)), aBuild.varE(aFcn->outputVar(1))};
+        });
+}
 
 // A function whose body is y = callee(u...) with the given formal and actual types.
 CG::Fcn* callWithTypes(qxtest::LoweringTest& aTest, const Callee& aCallee, const std::vector<Type*>& aFormalIns,
@@ -46,14 +57,141 @@ CG::Fcn* callWithTypes(qxtest::LoweringTest& aTest, const Callee& aCallee, const
     return fcn;
 }
 
+// A sum of two int8 inputs whose record has the sign text and seed index given.
+void sumWithRecord(qxtest::LoweringTest& aTest, const char* aSigns, int aSeed)
+{
+    Type* s8 = aTest.integer(8);
+    CG::Fcn* fcn = aTest.makeFcn("f", {s8, s8}, {s8});
+    auto f = aTest.facade(fcn);
+    CG::Var* acc = aTest.ctx->newVar("acc", aTest.integer(16), CG::Var::GLOBAL, 0, nullptr);
+    aTest.module->addSymbol(acc);
+    CG::AlgorithmFcnInfo info(s8, 0, 0, 0);
+    info.setParameters({{"Inputs", aSigns}});
+    info.setInternals({{"AccumDataTypeStr", acc}, {"InitAccumulatorValue", int32_t(aSeed)}});
+    CG::MathModes modes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
+    CG::Expr* call = f->getIntrinsicFcnCall(CG::SUM, {s8, s8}, {s8}, {f->derefE(fcn->inputVar(0)), f->derefE(fcn->inputVar(1))},
+                                            &modes, &info);
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+}
+
 std::vector<BadCall> badCalls()
 {
     Callee sqrt = Callee::intrinsic(CG::INTRINSIC_SQRT);
     Callee hypot = Callee::intrinsic(CG::INTRINSIC_HYPOT);
+    Callee exp = Callee::intrinsic(CG::INTRINSIC_EXP);
+    Callee log = Callee::intrinsic(CG::INTRINSIC_LOG);
+    Callee log10 = Callee::intrinsic(CG::INTRINSIC_LOG10);
+    Callee abs = Callee::intrinsic(CG::INTRINSIC_ABS);
+    Callee copysign = Callee::intrinsic(CG::INTRINSIC_COPYSIGN);
+    Callee sign = Callee::intrinsic(CG::INTRINSIC_SIGN);
+    Callee ldexp = Callee::intrinsic(CG::INTRINSIC_LDEXP);
+    Callee pow = Callee::intrinsic(CG::INTRINSIC_POW);
+    Callee signedpow = Callee::algorithm(CG::SIGNEDPOW);
     const std::string handled = "; handled: floating point, real fixed point and integers";
+    const std::string floating = "; handled: floating point, real or complex";
+    const std::string magnitudes = "; handled: floating point, integers and fixed point; complex floating point";
+    qxtest::EntryFlags plc = qxtest::EntryFlags().plc();
     return {
+        {"an exponential of an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", exp, {t.integer(32)}, t.dbl()); },
+         "exp: input 0 has type int32" + floating},
+        {"a complex exponential into a real result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", exp, {t.t().complexType(t.dbl())}, t.dbl()); },
+         "exp: a complex input with a real result"},
+        {"a logarithm of two inputs",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", log, {t.dbl(), t.dbl()}, t.dbl());
+         },
+         "log: takes 1 input and 1 output, not 2 inputs and 1 output"},
+        {"a fixed-point logarithm",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", log, {t.fix(true, 16, 8)}, t.dbl()); },
+         "log: input 0 has type fixpt<s,16,-8>" + floating},
+        {"a complex logarithm into a real result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", log10, {t.t().complexType(t.dbl())}, t.dbl()); },
+         "log10: a complex input with a real result"},
+        {"a boolean absolute value", [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.t().boolType()}, t.dbl()); },
+         "abs: input 0 has type boolean" + magnitudes},
+        {"a complex fixed-point absolute value",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", abs, {t.t().complexType(t.fix(true, 16, 8))}, t.fix(true, 16, 8));
+         },
+         "abs: input 0 has type cfixpt<s,16,-8>" + magnitudes},
+        {"a complex modulus into an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.t().complexType(t.dbl())}, t.integer(32)); },
+         "abs: the modulus of a complex value is real floating point, not int32"},
+        {"a real absolute value into a complex result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", abs, {t.dbl()}, t.t().complexType(t.dbl())); },
+         "abs: a complex result of a real absolute value"},
+        {"a copysign of complex values",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", copysign, {c, c}, c);
+         },
+         "copysign: input 0 has type cdouble; handled: real numbers"},
+        {"a copysign of integers",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", copysign, {t.integer(16), t.integer(16)}, t.integer(16));
+         },
+         "copysign: copysign is taken in floating point: no operand is floating point"},
+        {"a complex sign into a real result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", sign, {t.t().complexType(t.dbl())}, t.dbl()); },
+         "sign: the sign of a complex value is complex floating point, not double"},
+        {"a real sign into a complex result",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", sign, {t.dbl()}, t.t().complexType(t.dbl())); },
+         "sign: a complex result of the sign of a real value"},
+        {"a sign of a 2x2 matrix",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2, 2});
+             t.callFcn("f", sign, {m}, m);
+         },
+         "sign: input 0 is a matrix (double[2x2]) where an element is handled"},
+        {"a fixed-point frexp", [=](qxtest::LoweringTest& t) { frexpCall(t, t.fix(true, 16, 8), t.integer(32)); },
+         "frexp: the value and the mantissa are real floating point, not fixpt<s,16,-8>", plc},
+        {"a frexp into an int8 exponent", [=](qxtest::LoweringTest& t) { frexpCall(t, t.dbl(), t.integer(8)); },
+         "frexp: input 1 points to the exponent, a signed integer of 16 bits or more, not int8*", plc},
+        {"a frexp into an unsigned exponent",
+         [=](qxtest::LoweringTest& t) { frexpCall(t, t.sgl(), t.integer(32, false)); },
+         "frexp: input 1 points to the exponent, a signed integer of 16 bits or more, not uint32*",
+         qxtest::EntryFlags().designVerification()},
+        {"an ldexp of a fixed-point exponent",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", ldexp, {t.dbl(), t.fix(true, 16, 8)}, t.dbl());
+         },
+         "ldexp: the exponent is a built-in integer, not fixpt<s,16,-8>", plc},
+        {"an ldexp of an integer",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", ldexp, {t.integer(32), t.integer(32)}, t.dbl());
+         },
+         "ldexp: the value and the result are real floating point, not int32", plc},
+        {"a power of integers",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.integer(16), t.integer(16)}, t.integer(16));
+         },
+         "pow: the power is taken in floating point: no operand is floating point"},
+        {"a complex power into a real result",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.t().complexType(t.dbl()), t.dbl()}, t.dbl());
+         },
+         "pow: a complex input with a real result"},
+        {"a boolean power",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", pow, {t.t().boolType(), t.dbl()}, t.dbl());
+         },
+         "pow: input 0 has type boolean; handled: real numbers and complex floating point"},
+        {"a signed power of two input types",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", signedpow, {t.dbl(), t.sgl()}, t.dbl());
+         },
+         "signedpow: the two inputs have different types"},
+        {"a fixed-point signed power",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", signedpow, {t.fix(true, 16, 8), t.fix(true, 16, 8)}, t.fix(true, 16, 8));
+         },
+         "signedpow: the power is taken in floating point: neither u1 nor y is floating point"},
         {"a square root of two inputs",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", sqrt, {t.dbl(), t.dbl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", sqrt, {t.dbl(), t.dbl()}, t.dbl());
+         },
          "sqrt: takes 1 input and 1 output, not 2 inputs and 1 output"},
         {"a square root of no input", [=](qxtest::LoweringTest& t) { t.callFcn("f", sqrt, {}, t.dbl()); },
          "sqrt: takes 1 input and 1 output, not 0 inputs and 1 output"},
@@ -120,8 +258,43 @@ std::vector<BadCall> badCalls()
         {"a hypotenuse of one input", [=](qxtest::LoweringTest& t) { t.callFcn("f", hypot, {t.dbl()}, t.dbl()); },
          "hypot: takes 2 inputs and 1 output, not 1 input and 1 output"},
         {"a hypotenuse of two input types",
-         [=](qxtest::LoweringTest& t) { t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl()); },
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl());
+         },
          "hypot: the two inputs have different types"},
+        {"a remainder of complex operands",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_REM), {c, c}, c);
+         },
+         "rem: input 0 has type cdouble; handled: real numbers"},
+        {"a maximum of three inputs",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_MAX), {t.dbl(), t.dbl(), t.dbl()}, t.dbl()); },
+         "max: takes 2 inputs and 1 output, not 3 inputs and 1 output"},
+        {"a sum whose sign text is shorter than its inputs",
+         [=](qxtest::LoweringTest& t) { sumWithRecord(t, "+", 0); },
+         "sum: the \"Inputs\" text \"+\" has fewer signs than the 2 inputs"},
+        {"a sum seeded by an input it does not have",
+         [=](qxtest::LoweringTest& t) { sumWithRecord(t, "++", 2); },
+         "sum: \"InitAccumulatorValue\" 2 names no input of 2"},
+        {"a dot product of a matrix and a scalar",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::DOTPRODUCT), {t.t().staticMatrixType(t.dbl(), {3}), t.dbl()}, t.dbl());
+         },
+         "dotproduct: a matrix operand beside a scalar operand"},
+        {"a dot product of biased fixed point",
+         [=](qxtest::LoweringTest& t) {
+             Type* biased = t.t().fixptType(true, 16, 1.0, -4, 0.5);
+             Type* v = t.t().staticMatrixType(biased, {3});
+             t.callFcn("f", Callee::algorithm(CG::DOTPRODUCT), {v, v}, t.fix(true, 32, 8));
+         },
+         "dotproduct: the dot product of fixed-point types with a bias has no fraction correction"},
+        {"a product of matrices whose inner dimensions differ",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2, 3});
+             t.callFcn("f", Callee::algorithm(CG::MULTIPLY), {m, m}, t.t().staticMatrixType(t.dbl(), {2, 3}));
+         },
+         "multiply: the inner dimensions of double[2x3] and double[2x3] differ"},
         {"a fixed-point signed square root",
          [=](qxtest::LoweringTest& t) {
              t.callFcn("f", Callee::algorithm(CG::SIGNEDSQRT), {t.fix(true, 16, 8)}, t.fix(true, 16, 8));
@@ -141,7 +314,7 @@ TEST_P(BadCallTest, IsReportedAndLeftUnchanged)
     const BadCallCase& c = GetParam();
     c.item.build(*this);
     EXPECT_EQ(utilities->numSymbols(), 0u);
-    expectRefused(c.mode, c.item.report);
+    expectRefused(c.mode, c.item.report, [&] { lower(c.item.flags); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Coders, BadCallTest, ::testing::ValuesIn(qxtest::inBothHandlerModes(badCalls())),

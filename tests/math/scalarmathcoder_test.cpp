@@ -72,6 +72,13 @@ public:
     }
 };
 
+// Has no body of its own: leaves every call to the target.
+class LeavingCoder : public IncrementCoder {
+public:
+    using IncrementCoder::IncrementCoder;
+    bool leavesCallToTarget() override { return true; }
+};
+
 // Three outputs: y0 = u, y1 = u + 1, y2 = u + 2.
 class ThreeOutputCoder : public ALG::ScalarMathCoder {
 public:
@@ -141,6 +148,7 @@ protected:
         coders.setIntrinsicCoder(CG::INTRINSIC_COS, &ALG::runCoder<KindCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_SINCOS, &ALG::runCoder<ThreeOutputCoder>);
         coders.setIntrinsicCoder(CG::INTRINSIC_TAN, &ALG::runCoder<ModeCoder>);
+        coders.setIntrinsicCoder(CG::INTRINSIC_ATAN, &ALG::runCoder<LeavingCoder>);
         coders.setLibraryCoder(CG::RECIPROCAL, &ALG::runCoder<NRTestCoder>);
         for (CG::AlgorithmIntrinsic id : elementwiseAlgorithms()) {
             coders.setLibraryCoder(id, &ALG::runCoder<RefusingCoder>);
@@ -628,6 +636,23 @@ TEST_F(CoderBaseTest, TypesWhoseNamesCollideGetFunctionsOfTheirOwn)
     for (CG::Fcn* fcn : {fa, fb}) {
         CG::Value u = interp.makeStored(fcn->inputType(0), 1000);
         EXPECT_EQ(interp.run(fcn, {u})[0].toDouble(), std::sqrt(u.toDouble())) << fcn->name();
+    }
+}
+
+// A coder without a body of its own for the call leaves it before anything is built, on the
+// inline path as on the utility path.
+TEST_F(CoderBaseTest, ACoderWithoutABodyOfItsOwnLeavesTheCallWithoutAReport)
+{
+    for (bool inlined : {true, false}) {
+        CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+        AbstractCallExpr* call = callIn(f, CG::INTRINSIC_ATAN, inlined);
+        std::string before = CG::Printer::print(f);
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_THROW);
+        EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
+        EXPECT_TRUE(recorder.texts().empty());
+        EXPECT_EQ(CG::Printer::print(f), before);
+        EXPECT_EQ(utilities->numSymbols(), 0u);
+        CG::cg_fcn_destroy(f);
     }
 }
 

@@ -31,3 +31,30 @@ TEST(FxpDataTypeProp, SignedToUnsignedKeepsScaling)
     fxpChangeFixptSigned2Unsigned(&a);
     EXPECT_EQ(a, fxpDataTypeProp::fixpt(false, 12, -3, 1.5, 0.25));
 }
+
+TEST(FxpDataTypeProp, GroundIsTheStoredIntegerOfZero)
+{
+    struct Case {
+        const char* name;
+        fxpDataTypeProp prop;
+        int rounding;
+        int64_t ground;
+    };
+    const Case cases[] = {
+        {"no bias", fxpDataTypeProp::fixpt(true, 8, -4), 5, 0},
+        {"bias 10, slope 1", fxpDataTypeProp::fixpt(true, 8, 0, 1.0, 10.0), 5, -10},
+        {"bias -10, slope 2^-2", fxpDataTypeProp::fixpt(false, 8, -2, 1.0, -10.0), 5, 40},
+        // -10 / 0.75 = -13.33: zero lies between two stored integers.
+        {"between, to nearest", fxpDataTypeProp::fixpt(true, 8, 0, 0.75, 10.0), 5, -13},
+        {"between, ceiling", fxpDataTypeProp::fixpt(true, 8, 0, 0.75, 10.0), 2, -13},
+        {"between, floor", fxpDataTypeProp::fixpt(true, 8, 0, 0.75, 10.0), 3, -14},
+        // Every value is positive: the smallest stored integer.
+        {"clamped below", fxpDataTypeProp::fixpt(true, 8, 0, 1.0, 200.0), 5, -128},
+        {"clamped above", fxpDataTypeProp::fixpt(false, 8, 0, 1.0, -300.0), 5, 255},
+        {"boolean", fxpDataTypeProp::booleanProp(), 5, 0},
+        {"double", fxpDataTypeProp::doubleProp(), 5, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fxpDataTypeGetGround(c.prop, c.rounding).toInt64(), c.ground) << c.name;
+    }
+}

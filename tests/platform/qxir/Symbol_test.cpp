@@ -2,6 +2,7 @@
 // design; destroyed functions leave their scope and every lookup.
 #include "IrFixture.hpp"
 
+#include "fxp/DataValue.hpp"
 #include "qxir/ConstFactory.hpp"
 
 namespace {
@@ -96,6 +97,39 @@ TEST_F(SymbolTest, ADestroyedCalleeOrExternDeclarationIsMadeAnewWhenAskedForAgai
     for (CG::Fcn* made : {sqrtCallee(), ldexpDecl()}) {
         EXPECT_TRUE(made != callee && made != declared && !made->isDestroyed()) << made->name();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymbolTest, IntegerMatrixConstantsTakeOnlyValuesTheirElementTypeHolds)
+{
+    CG::ConstFactory constants(ctx.get());
+    CG::Type* u8 = ctx->types().integerType(8, false);
+    CG::Type* vector = ctx->types().vectorType(u8, 3);
+    ASSERT_EQ(vector, ctx->types().staticMatrixType(u8, {3}));
+    CG::MatrixConst* days = constants.staticMatrixConstOfIntegers(vector, "days", module, {31, 28, 255});
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->matrixElementDoubleValue(2), 255.0);
+    EXPECT_EQ(namesOf(module).back(), "days");
+    EXPECT_EQ(constants.staticMatrixConstOfIntegers(vector, "big", module, {31, 256, 0}), nullptr);
+    EXPECT_EQ(constants.staticMatrixConstOfIntegers(vector, "negative", module, {-1, 0, 0}), nullptr);
+    // A fixed-point element type is not an integer type.
+    CG::Type* fixpt = ctx->types().staticMatrixType(ctx->types().fixptType(false, 8, 1.0, -2, 0.0), {3});
+    EXPECT_EQ(constants.staticMatrixConstOfIntegers(fixpt, "f", module, {1, 2, 3}), nullptr);
+}
+
+TEST_F(SymbolTest, NumericConstantsFromFixedPointValuesOfTheirOwnType)
+{
+    fxpDataTypeProp s64 = fxpDataTypeProp::fixpt(true, 64, 0);
+    CG::Type* type = ctx->types().numericType(s64);
+    CG::Const* year = CG::cg_const_create_numeric_from_fxp(type, FXP::DataValue::fromCompact(FXP::DataType(s64), -44));
+    ASSERT_NE(year, nullptr);
+    EXPECT_EQ(CG::NumericConst::cast(year)->integerValue(), -44);
+    EXPECT_EQ(CG::cg_const_create_numeric_from_fxp(ctx->types().integerType(32, true),
+                                                   FXP::DataValue::fromCompact(FXP::DataType(s64), 1)),
+              nullptr);
 }
 
 }  // namespace

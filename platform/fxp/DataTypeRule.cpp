@@ -1,0 +1,68 @@
+// The dot product's fraction correction and the description helpers.
+#include "fxp/DataTypeRule.hpp"
+
+#include <cmath>
+
+namespace FXP {
+
+namespace {
+
+bool isFixedPoint(const fxpDataTypeProp& aProp) { return aProp.kind == FXP_KIND_FIXPT; }
+
+}  // namespace
+
+const char* DataTypeRule::dotProductFractionCorrection(bool /*aYIsComplex*/, const fxpDataTypeProp& aY,
+                                                       const fxpDataTypeProp& aU1, const fxpDataTypeProp& aU2,
+                                                       FractionCorrection& aCorrection, fxpDataTypeProp& aValueType)
+{
+    aCorrection = FractionCorrection();
+    aValueType = fxpDataTypeProp();
+    const fxpDataTypeProp* all[] = {&aY, &aU1, &aU2};
+    for (const fxpDataTypeProp* p : all) {
+        if (!isFixedPoint(*p)) {
+            return nullptr;
+        }
+    }
+    for (const fxpDataTypeProp* p : all) {
+        if (p->bias != 0.0) {
+            return "the dot product of fixed-point types with a bias has no fraction correction";
+        }
+    }
+    if (aY.slopeAdjustmentFactor == 1.0 && aU1.slopeAdjustmentFactor == 1.0 && aU2.slopeAdjustmentFactor == 1.0) {
+        return nullptr;
+    }
+    double factor = aU1.slopeAdjustmentFactor * aU2.slopeAdjustmentFactor / aY.slopeAdjustmentFactor;
+    if (!(factor > 0.0) || !std::isfinite(factor)) {
+        return "the slope adjustments of the dot product give no finite factor";
+    }
+    // 32 significant bits: the stored value lies in [2^31, 2^32).
+    int exponent = std::ilogb(factor) - 31;
+    double stored = std::round(std::ldexp(factor, -exponent));
+    if (stored >= std::ldexp(1.0, 32)) {
+        stored = std::ldexp(stored, -1);
+        ++exponent;
+    }
+    aCorrection.kind = 3;
+    aCorrection.storedValue = static_cast<int64_t>(stored);
+    aValueType = fxpDataTypeProp::fixpt(false, 32, exponent);
+    return nullptr;
+}
+
+}  // namespace FXP
+
+void fxpSlopeNormalize(fxpDataTypeProp* aProp)
+{
+    if (aProp == nullptr || !aProp->isFixptOrScaledDouble() || !(aProp->slopeAdjustmentFactor > 0.0) ||
+        !std::isfinite(aProp->slopeAdjustmentFactor)) {
+        return;
+    }
+    int shift = std::ilogb(aProp->slopeAdjustmentFactor);
+    aProp->slopeAdjustmentFactor = std::ldexp(aProp->slopeAdjustmentFactor, -shift);
+    aProp->fixedExponent += shift;
+}
+
+double fxpScGetRealWorldValue(int64_t aStored, const fxpDataTypeProp& aProp)
+{
+    double slope = std::ldexp(aProp.slopeAdjustmentFactor, aProp.fixedExponent);
+    return slope * static_cast<double>(aStored) + aProp.bias;
+}
