@@ -31,8 +31,12 @@ class FcnBuilder;
 // with single breakpoints), as the prelookup functions pass them.
 //
 // The searches never read outside bp: the start index is clamped into the range a search
-// walks, the previous-index search stops when its bounds meet, and a maximum index of 0 makes
-// every search answer 0. A known maximum index of 0 with classic indexing is reported.
+// walks (with classic indexing into the last interval), the previous-index search answers 0
+// below the breakpoints and maxIndex at or above the last one and stops when its bounds meet,
+// and a maximum index of 0 gives 0. A known maximum index of 0 with classic indexing is
+// reported and the call left unchanged. The range-checked linear search alone has no bounds
+// and no maximum index: its caller keeps bp[0] <= u < bp[maxIndex] and the start index in
+// range, as the prelookup functions do.
 class CGIndexSearchLower : public CGLookupLower {
 public:
     using CGLookupLower::CGLookupLower;
