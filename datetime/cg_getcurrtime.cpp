@@ -24,17 +24,17 @@ bool GetCurrTimeCoder::checkCall()
     return ScalarMathCoder::checkCall() && checkScalarOperands(&isRealNumberType, "real numbers");
 }
 
-std::string GetCurrTimeCoder::bodyOptions()
+void GetCurrTimeCoder::buildUtilityFcnOptions(CG::StringBuffer& aOptions)
 {
     CG::AlgorithmFcnInfo* info = getAlgorithmInfo(mLowerFcnCallExpr->calleeFcn());
     int idx = info != nullptr ? info->getAInterIdx("StartTimeValue") : -1;
     CG::NumericConst* c = idx >= 0 ? CG::NumericConst::cast(info->internals().getValueC(idx)) : nullptr;
     if (c == nullptr) {
-        return std::string();  // no body is built
+        return;  // no body is built
     }
     char value[64];
     std::snprintf(value, sizeof value, "%lld %a", static_cast<long long>(c->real().stored), c->real().real);
-    return std::string("start time ") + c->type()->name() + " " + value;
+    aOptions.append(std::string("start time ") + c->type()->name() + " " + value);
 }
 
 // y0 = u0 in y0's type + the start time.

@@ -21,7 +21,7 @@ public:
     bool checkCall() override;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
     // The start time.
-    std::string bodyOptions() override;
+    void buildUtilityFcnOptions(CG::StringBuffer& aOptions) override;
 };
 
 }  // namespace ALG

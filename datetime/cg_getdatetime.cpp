@@ -42,13 +42,13 @@ bool GetDateTimeCoder::checkCall()
     return true;
 }
 
-std::string GetDateTimeCoder::bodyOptions()
+void GetDateTimeCoder::buildUtilityFcnOptions(CG::StringBuffer& aOptions)
 {
     CG::AlgorithmFcnInfo* info = getAlgorithmInfo(mLowerFcnCallExpr->calleeFcn());
     int idx = info != nullptr ? info->getAInterIdx("DateTimeType") : -1;
     const BXDateTime::DateTimeType* type = idx >= 0 ? info->internals().getDateTimeType(idx) : nullptr;
     if (type == nullptr) {
-        return std::string();  // no body is built
+        return;  // no body is built
     }
     std::string options = "base year " + std::to_string(type->getBaseYear()) + ", epoch " +
                           std::to_string(BXDateTime::DurationTime::getEpochElapseSISecond(type));
@@ -58,7 +58,7 @@ std::string GetDateTimeCoder::bodyOptions()
             options += " " + std::to_string(entry.first) + "/" + std::to_string(entry.second);
         }
     }
-    return options;
+    aOptions.append(options);
 }
 
 CG::Expr* GetDateTimeCoder::divE(CG::Expr* aA, CG::Expr* aB, CG::Type* aType)

@@ -29,7 +29,7 @@ public:
     bool checkCall() override;
     CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
     // The base year, the epoch and, where leap seconds count, the leap-second table.
-    std::string bodyOptions() override;
+    void buildUtilityFcnOptions(CG::StringBuffer& aOptions) override;
 
 private:
     // Leap seconds up to the count in aSeconds are taken out of it; aIsLeapSecond tells whether

@@ -68,9 +68,9 @@ int main()
 {
     Demo demo;
     CG::TypeFactory& types = demo.ctx.types();
-    // The target implements these helpers, so the expanded bodies call them as they are.
-    for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_COPYSIGN,
-                               CG::INTRINSIC_GET_NAN}) {
+    // The target implements these helpers, so the expanded bodies call them as they are; isnan
+    // and the NaN constant are lowered.
+    for (CG::Intrinsic kept : {CG::INTRINSIC_ABS, CG::INTRINSIC_COPYSIGN, CG::INTRINSIC_ISINF}) {
         demo.ctx.intrinsicDefaults(kept).hasTflImpl = true;
     }
     // The fixed-point root goes into a utility function rather than inline.

@@ -47,6 +47,8 @@ public:
     static bool isLoweredByOZT(CG::Fcn* aFcn);
     static bool isLoweredByCore(CG::Fcn* aFcn);
     static bool getGenerateInlinedCode(CG::Fcn* aFcn);
+    // The callee asks for the exact forms of the rounding intrinsics.
+    static bool isStrictRounding(CG::Fcn* aFcn);
     static bool hasTflImpl(CG::Fcn* aFcn);
     static CG::Fcn* getTflImplFcn(CG::Fcn* aFcn);
     static const char* getImplementationPath(CG::Fcn* aFcn);

@@ -111,8 +111,9 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
             delete data;
         }
     }
+    CG::StringBuffer options;
+    buildUtilityFcnOptions(options);
     CG::Scope* scope = moduleScope;
-    std::string options = bodyOptions();
     if (!shared && !mUtilitiesInModuleScope) {
         std::string candidate;
         for (unsigned n = 1; candidate.empty() || findFcn(candidate.c_str()) != nullptr; ++n) {
@@ -122,16 +123,15 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
         scope = utilityScope();
     } else if (!mUtilitiesInModuleScope) {
         // A function of the name is reused when it has the callee's signature and was built with
-        // the same options; another is a collision that lossy names allow: the next free "_%d"
-        // name is used.
+        // the call's options; any other is a collision that lossy names allow: the next free
+        // "_%d" name is used.
         std::string candidate = name;
         for (unsigned n = 1;; ++n) {
             CG::Fcn* found = findFcn(candidate.c_str());
             if (found == nullptr) {
                 break;
             }
-            const char* builtWith = found->buildOptions();
-            if (hasSignatureOf(found, calleeFcn) && options == (builtWith != nullptr ? builtWith : "")) {
+            if (hasSignatureOf(found, calleeFcn) && options.str() == (found->bodyOptions() ? found->bodyOptions() : "")) {
                 return {0, found};
             }
             candidate = name + "_" + std::to_string(n);
@@ -141,7 +141,7 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
     }
     CG::Fcn* created = createImplementationFcn(name.c_str(), scope);
     if (created != nullptr && !options.empty()) {
-        created->setBuildOptions(context()->intern(options));
+        created->setBodyOptions(context()->intern(options.str()));
     }
     uint32_t isNew = (created != nullptr && mUtilitiesInModuleScope) ? 1 : 0;
     return {isNew, created};

@@ -2,6 +2,8 @@
 // element loops.
 #include "math/scalarmathcoder.hpp"
 
+#include <algorithm>
+
 #include "facade/codertools.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
@@ -106,6 +108,8 @@ void ScalarMathCoder::buildUtilityFcnName(CG::StringBuffer& aName)
                              getSupportNonFinites(), nullptr);
 }
 
+void ScalarMathCoder::buildUtilityFcnOptions(CG::StringBuffer&) {}
+
 bool ScalarMathCoder::getSupportNonFinites()
 {
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
@@ -122,6 +126,25 @@ bool ScalarMathCoder::isLower4BXVQ() const
 bool ScalarMathCoder::isLower4PLC() const { return mLowering->getLowerConfig() == CoderServices::LOWER4PLC; }
 
 CG::SeseStmt* ScalarMathCoder::callStatement() const { return CG::SeseStmt::cast(mLowerFcnCallExpr->root()); }
+
+bool ScalarMathCoder::isHoistableFromCondition() const
+{
+    CG::IfStmt* test = CG::IfStmt::cast(mLowerFcnCallExpr->root());
+    if (test == nullptr || test->role() == CG::IfStmt::WHILE_TEST) {
+        return false;
+    }
+    // Every evaluation of the condition evaluates the call: it is no later operand of && or ||
+    // and no alternative of a conditional.
+    for (CG::Expr* e = mLowerFcnCallExpr; e->parentExpr() != nullptr; e = e->parentExpr()) {
+        CG::Expr* parent = e->parentExpr();
+        CG::OP op = parent->op();
+        bool conditional = op == CG::OP_COND || op == CG::OP_LAND || op == CG::OP_LOR;
+        if (conditional && parent->operand(0) != e) {
+            return false;
+        }
+    }
+    return true;
+}
 
 namespace {
 
@@ -389,10 +412,21 @@ int ScalarMathCoder::lowerInline()
     CG::Fcn* calleeFcn = mLowerFcnCallExpr->calleeFcn();
     ALG_CHECK_OR_RETURN(CoderTools::getGenerateInlinedCode(calleeFcn), "getGenerateInlinedCode(calleeFcn)", 0);
     ALG_CHECK_OR_RETURN(!ALG::CoderTools::isLoweredByOZT(calleeFcn), "!ALG::CoderTools::isLoweredByOZT(calleeFcn)", 0);
+    // What collecting the call's Vars changes at the call is taken back when no body comes of it.
+    unsigned localsBefore = fcn()->localScope()->numSymbols();
+    fCallSiteChanges.clear();
+    if (callStatement() == nullptr && isHoistableFromCondition()) {
+        CG::Expr* read = CG::ExprTools::hoistExpr(mLowerFcnCallExpr);
+        fCallSiteChanges.push_back({mLowerFcnCallExpr, read, callStatement(), -1});
+    }
     ALG_CHECK_OR_RETURN(callStatement() != nullptr, "the call is not the expression of a statement", 0);
     if (mUseElementLoop == 1) {
         FcnUnderConstruction implFcn(createImplementationFcn("inlined intrinsic fcn", moduleScope));
-        ALG_CHECK_OR_RETURN(implFcn.get() != 0, "implFcn != 0", 0);
+        // A null body leaves the call unchanged (failures were reported while it was built).
+        if (implFcn.get() == nullptr) {
+            undoCallSiteChanges(localsBefore);
+            return 0;
+        }
         CG::Region* bodyR = buildElementLoopCallR(implFcn.get(), false);
         ALG_CHECK_OR_RETURN(bodyR != 0, "bodyR != 0", 0);
         std::vector<CG::AbstractCallExpr*> calls;
@@ -429,9 +463,34 @@ int ScalarMathCoder::lowerInline()
             break;
         }
     }
-    ALG_CHECK_OR_RETURN(bodyR != 0, "bodyR != 0", 0);
+    // A coder that cannot lower the call builds no body, as on the utility path: the call stays
+    // as it was, without the Vars hoisted for the body (failures were reported while it was built).
+    if (bodyR == nullptr) {
+        undoCallSiteChanges(localsBefore);
+        return 0;
+    }
     replaceStmtWithRegion(callStatement(), bodyR);
     return 1;
+}
+
+void ScalarMathCoder::undoCallSiteChanges(unsigned aLocalsBefore)
+{
+    for (auto change = fCallSiteChanges.rbegin(); change != fCallSiteChanges.rend(); ++change) {
+        if (change->output >= 0) {
+            mLowerFcnCallExpr->setOutput(static_cast<unsigned>(change->output), change->moved);
+        } else {
+            CG::Expr::swap(change->placeholder, change->moved);
+        }
+        fcn()->cfg()->removeStmt(change->stmt);
+    }
+    fCallSiteChanges.clear();
+    fLastCopyBack = nullptr;
+    CG::Scope* locals = fcn()->localScope();
+    std::vector<CG::Symbol*> made(locals->symbols().begin() + std::min<size_t>(aLocalsBefore, locals->numSymbols()),
+                                  locals->symbols().end());
+    for (CG::Symbol* s : made) {
+        locals->removeSymbol(s);
+    }
 }
 
 CG::Region* ScalarMathCoder::buildInlineBodyR()
@@ -486,6 +545,7 @@ CG::Var* ScalarMathCoder::getInputVar(int aIdx)
     }
     CG::Expr* derefExpr = CG::ExprTools::hoistExpr(inExpr);
     ALG_REQUIRE(CG::DerefExpr::isa(derefExpr));
+    fCallSiteChanges.push_back({inExpr, derefExpr, CG::SeseStmt::cast(inExpr->root()), -1});
     ALG_REQUIRE(CG::VarExpr::isa(CG::DerefExpr::cast(derefExpr)->expr()));
     return CG::VarExpr::cast(CG::DerefExpr::cast(derefExpr)->expr())->var();
 }
@@ -512,6 +572,7 @@ void ScalarMathCoder::getOutputVar(CG::Var*& aVar)
     }
     CG::Expr* derefVarExpr = CG::ExprTools::hoistExpr(mLowerFcnCallExpr);
     ALG_CHECK_OR_RETURN(CG::DerefExpr::isa(derefVarExpr), "CG::DerefExpr::isa(derefVarExpr)", );
+    fCallSiteChanges.push_back({mLowerFcnCallExpr, derefVarExpr, callStatement(), -1});
     ALG_CHECK_OR_RETURN(CG::VarExpr::isa(CG::DerefExpr::cast(derefVarExpr)->expr()),
                         "CG::VarExpr::isa(CG::DerefExpr::cast(derefVarExpr)->expr())", );
     CG::Node* parent = mLowerFcnCallExpr->parent();
@@ -543,6 +604,7 @@ CG::Var* ScalarMathCoder::makeTempOutputVar(int aIdx)
     currentCfg()->insertStmt(after->outEdge(0), copyBack);
     fLastCopyBack = copyBack;
     mLowerFcnCallExpr->setOutput(static_cast<unsigned>(aIdx), varE(tmp));
+    fCallSiteChanges.push_back({former, nullptr, copyBack, aIdx});
     return tmp;
 }
 

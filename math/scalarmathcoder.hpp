@@ -96,14 +96,14 @@ public:
     virtual bool leavesCallToTarget() { return false; }
     // Appends the utility-function name of this call: "rt_" and the callee's name part.
     virtual void buildUtilityFcnName(CG::StringBuffer& aName);
+    // Appends what shapes this call's body beyond the name and the signature (nothing here); a
+    // function found by name is reused only when it was built with the same options.
+    virtual void buildUtilityFcnOptions(CG::StringBuffer& aOptions);
     // Whether the utility function may serve other calls (found in the caches, by name, or
     // queued with the coder interface). A body built for this call alone (specialised on its
     // constant inputs) is not shared: it gets a function of its own, "<name>_c%d" with the first
     // number not in use.
     virtual bool sharesUtilityFcn() { return true; }
-    // What shapes the body besides the types and modes the name holds (empty: nothing): a
-    // function found by name is reused only when it was built with the same options.
-    virtual std::string bodyOptions() { return std::string(); }
     // 1 when the IR changed, 0 when the call was left unchanged or kept.
     virtual int lower();
 
@@ -168,6 +168,10 @@ protected:
 
     // The statement that holds the call being lowered.
     CG::SeseStmt* callStatement() const;
+    // The call is part of the condition of an if or of the test of a do-while, and every
+    // evaluation of the condition evaluates it: inline code may compute it just before the test.
+    // (Before the test of a while loop there is no place inside the loop.)
+    bool isHoistableFromCondition() const;
     // A new function with a graph (or only declared), parameters "u"/"u%d" and "y"/"y%d".
     CG::Fcn* createShell(CG::Scope* aScope, const char* aName, const std::vector<CG::Type*>& aInTypes,
                          const std::vector<CG::Type*>& aOutTypes, bool aWithBody = true);
@@ -186,9 +190,23 @@ private:
     void finishShell(CG::Fcn* aFcn, const char* aName);
     CG::Fcn* createOztInternalFcn(const char* aName, CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs);
 
+    // A change that collecting the call's Vars made at the call: an operand or the call itself
+    // hoisted into a temporary (aPlaceholder stands where aMoved was; aMoved went into the new
+    // assignment aStmt), or a temporary output (aOutput) with its copy-back aStmt.
+    struct CallSiteChange {
+        CG::Expr* moved;
+        CG::Expr* placeholder;
+        CG::SeseStmt* stmt;
+        int output;
+    };
+    // Takes back the changes at the call and the locals made since the local scope held
+    // aLocalsBefore symbols: an inline body that came out null leaves the call as it was.
+    void undoCallSiteChanges(unsigned aLocalsBefore);
+
     // The last copy-back statement makeTempOutputVar inserted after the call, so that the
     // copies follow in output order.
     CG::Stmt* fLastCopyBack = nullptr;
+    std::vector<CallSiteChange> fCallSiteChanges;
     // The coder was made with a module scope and math modes.
     bool fUsable = false;
 };

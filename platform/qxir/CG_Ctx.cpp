@@ -51,6 +51,7 @@ void CG_Ctx::applyCalleeDefaults(CG::CalleeFcn* aCallee, const CG_CalleeDefaults
 {
     CG::CalleeAttributes& a = aCallee->attributes();
     a.supportNonFinites = aDefaults.supportNonFinites < 0 ? fTarget.supportsNonFinites : aDefaults.supportNonFinites != 0;
+    a.strictRounding = aDefaults.strictRounding < 0 ? fTarget.strictRounding : aDefaults.strictRounding != 0;
     a.generateInlinedCode = aDefaults.generateInlinedCode;
     a.hasTflImpl = aDefaults.hasTflImpl;
     a.loweredByOZT = aDefaults.loweredByOZT;

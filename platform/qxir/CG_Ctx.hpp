@@ -23,9 +23,12 @@ class Scope;
 
 // What the target supports. Defaults: non-finite values supported, NaN not mapped to integer
 // zero, no portable float-to-integer wrapping, 32-bit int, signed division rounding toward
-// zero (rounding mode 0), 64-bit largest integer.
+// zero (rounding mode 0), 64-bit largest integer, rounding intrinsics in their short forms.
 struct CG_TargetSettings {
     bool supportsNonFinites = true;
+    // Rounding intrinsics (convergent, nearest, round) are exact: signed zeros, large magnitudes
+    // and non-finite values as the C library gives them.
+    bool strictRounding = false;
     bool mapNan2IntZero = false;
     bool castFloat2IntPortableWrapping = false;
     int bitsPerInt = 32;
@@ -34,10 +37,11 @@ struct CG_TargetSettings {
 };
 
 // What a callee that getIntrinsicFcnCall makes says about itself. By default: it supports
-// non-finite values when the target does, asks for inline code, has no target-library
-// implementation and is not script-lowered.
+// non-finite values and rounds strictly when the target does, asks for inline code, has no
+// target-library implementation and is not script-lowered.
 struct CG_CalleeDefaults {
     int supportNonFinites = -1;  // -1: as the target; 0 or 1: fixed
+    int strictRounding = -1;     // -1: as the target; 0 or 1: fixed
     bool generateInlinedCode = true;
     bool hasTflImpl = false;
     bool loweredByOZT = false;

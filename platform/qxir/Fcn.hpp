@@ -62,14 +62,14 @@ public:
     bool isGlobalIndependent() const { return fGlobalIndependent; }
     void setGlobalIndependent(bool aOn) { fGlobalIndependent = aOn; }
 
-    // The options a builder made the body with where the function's name leaves them out (an
-    // interned text; null when none), so that a later builder reuses the function by name only
-    // when it would build the same body.
-    const char* buildOptions() const { return fBuildOptions; }
-    void setBuildOptions(const char* aInternedText) { fBuildOptions = aInternedText; }
 
     FcnEffects& effects() { return fEffects; }
     const FcnEffects& effects() const { return fEffects; }
+
+    // What shaped a generated function's body beyond its name and signature (interned text of
+    // its generator's options); null when nothing did.
+    const char* bodyOptions() const { return fBodyOptions; }
+    void setBodyOptions(const char* aOptions) { fBodyOptions = aOptions; }
 
     // Destroyed by cg_fcn_destroy: out of its scope and every name map; still allocated.
     bool isDestroyed() const { return fDestroyed; }
@@ -104,7 +104,7 @@ private:
     bool fScalarKernel = false;
     bool fGlobalIndependent = false;
     bool fDestroyed = false;
-    const char* fBuildOptions = nullptr;
+    const char* fBodyOptions = nullptr;
     unsigned fTempCounter = 0;
     FcnClass fClass;
     FcnEffects fEffects;

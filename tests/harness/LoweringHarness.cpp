@@ -118,6 +118,7 @@ CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const s
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;
     callee->attributes().hasTflImpl = aCallee.keptForTarget;
+    callee->attributes().strictRounding = aCallee.strictRounding;
     bool multi = aOuts.size() > 1;
     f->insertRegionAtEnd(f->basicBlockR(multi ? f->exprS(call) : f->assignS(fcn->outputVar(0), call)));
     return fcn;
@@ -142,6 +143,7 @@ CG::Fcn* LoweringTest::callFcnWith(const char* aName, const Callee& aCallee, con
     callee->attributes().generateInlinedCode = aCallee.inlineCode;
     callee->attributes().supportNonFinites = aCallee.supportNonFinites;
     callee->attributes().hasTflImpl = aCallee.keptForTarget;
+    callee->attributes().strictRounding = aCallee.strictRounding;
     f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
     return fcn;
 }

@@ -75,6 +75,7 @@ struct Callee {
     // The target library implements the callee, whatever the context's defaults for callees of
     // its identity say (keepForTargetLibrary applies to the callees that coders make).
     bool keptForTarget = false;
+    bool strictRounding = false;
     CG::MathModes modes = CG::MathModes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
     CG::Type* operationType = nullptr;  // the record's operation type; no record when null
     std::shared_ptr<CG::AlgorithmFcnInfo> record;  // a full record; overrides operationType
@@ -94,6 +95,12 @@ struct Callee {
         supportNonFinites = aOn;
         return *this;
     }
+    // The exact forms of the rounding intrinsics.
+    Callee& strict(bool aOn)
+    {
+        strictRounding = aOn;
+        return *this;
+    }
     Callee& withModes(int aOverflow, int aRounding)
     {
         modes = CG::MathModes(aOverflow, aRounding);
@@ -108,6 +115,12 @@ struct Callee {
     {
         record = std::make_shared<CG::AlgorithmFcnInfo>(aRecord);
         return *this;
+    }
+    // A record of the algorithm (0 exact; 1 CORDIC or Newton-Raphson), the iteration count and
+    // the operation type set so far.
+    Callee& withAlgorithm(uint32_t aId, uint32_t aIterations)
+    {
+        return withRecord(CG::AlgorithmFcnInfo(operationType, aId, aIterations, 0));
     }
 };
 
@@ -195,6 +208,15 @@ public:
 
 private:
     std::unique_ptr<CG::Interpreter> fInterp;
+};
+
+// Another instance of a fixture inside a test, with a context of its own: for table cases that
+// each need one (callees are shared per signature within a context, so their attributes and the
+// target's settings hold for every case of one context).
+template <class Fixture>
+class FreshFixture : public Fixture {
+public:
+    void TestBody() override {}
 };
 
 // Both NaN, or equal with the same sign of zero.

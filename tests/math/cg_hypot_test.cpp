@@ -1,5 +1,5 @@
-// The hypotenuse against the host's long-double hypot; abs is lowered on the way, isnan is kept
-// for the target library, so the interpreter's host function computes it.
+// The hypotenuse against the host's long-double hypot; its abs and isnan calls are lowered on
+// the way.
 #include "LoweringHarness.hpp"
 
 #include <cmath>
@@ -11,12 +11,6 @@ using qxtest::Callee;
 
 class HypotTest : public qxtest::LoweringTest {
 protected:
-    HypotTest()
-    {
-        for (CG::Intrinsic kept : {CG::INTRINSIC_ISNAN}) {
-            ctx->intrinsicDefaults(kept).hasTflImpl = true;
-        }
-    }
     static Callee hypotCallee() { return Callee::intrinsic(CG::INTRINSIC_HYPOT); }
 };
 

@@ -1,8 +1,8 @@
 // Square roots end to end: the road of one call into a shared utility function, the fixed-point
 // bisection against an exact integer reference, and the floating-point bodies against the host.
-// The calls that the bodies make of abs and copysign are lowered on the way; those of isinf,
-// isnan and the NaN constant are kept for the target library, so the interpreter's host
-// functions compute them.
+// The calls that the bodies make of abs, copysign, isnan and the NaN constant are lowered on the
+// way; isinf is kept for the target library, so the interpreter's host function computes it (an
+// isinf that is the second operand of && has no place for inline code before its test).
 #include "LoweringHarness.hpp"
 
 #include <algorithm>
@@ -21,12 +21,7 @@ using qxtest::Callee;
 
 class SqrtTest : public qxtest::LoweringTest {
 protected:
-    SqrtTest()
-    {
-        for (CG::Intrinsic kept : {CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN, CG::INTRINSIC_GET_NAN}) {
-            ctx->intrinsicDefaults(kept).hasTflImpl = true;
-        }
-    }
+    SqrtTest() { keepForTargetLibrary({CG::INTRINSIC_ISINF}); }
     static Callee sqrtCallee() { return Callee::intrinsic(CG::INTRINSIC_SQRT); }
 };
 
@@ -302,7 +297,7 @@ protected:
         lower();
         ASSERT_EQ(verifyAll(), "");
         for (const std::string& n : remainingCallees(module)) {
-            EXPECT_TRUE(n == "isinf" || n == "isnan" || n == "getNaN") << n;
+            EXPECT_TRUE(n == "isinf") << n;
         }
         for (size_t i = 0; i < aCases.size(); ++i) {
             EXPECT_TRUE(qxtest::checkFloatCase(interp(), fcns[i], aCases[i].second));

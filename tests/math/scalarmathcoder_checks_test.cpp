@@ -262,6 +262,111 @@ std::vector<BadCall> badCalls()
              t.callFcn("f", hypot, {t.dbl(), t.sgl()}, t.dbl());
          },
          "hypot: the two inputs have different types"},
+        {"a convergent of a complex value, exact form",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_CONVERGENT).strict(true), {c}, c);
+         },
+         "!isComplex(uV)"},
+        {"a convergent of a complex value, short form",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.sgl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_CONVERGENT), {c}, c);
+         },
+         "!uBType->containsComplexHigh()"},
+        {"a nearest of a complex value",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_NEAREST).strict(true), {c}, c);
+         },
+         "!uBType->containsComplexHigh()"},
+        {"a nearest of a fixed-point value",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_NEAREST), {t.fix(true, 16, 4)}, t.dbl());
+         },
+         "uBType->containsRealOrSingle()"},
+        {"a round of a complex value into a real one",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ROUND), {t.t().complexType(t.dbl())}, t.dbl());
+         },
+         "isComplex(uV) && isComplex(yV)"},
+        {"a round into a boolean",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ROUND), {t.dbl()}, t.t().boolType()); },
+         "round: output 0 has type boolean; handled: numbers"},
+        {"a fix into an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_FIX), {t.dbl()}, t.integer(32)); },
+         "mCgDtpForOp->containsRealOrSingle()"},
+        {"a fix of a complex value into a real one",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_FIX), {t.t().complexType(t.dbl())}, t.dbl());
+         },
+         "isComplex(yV) == true"},
+        {"a ceil of a matrix in configuration 2",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2});
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_CEIL), {m}, m);
+         },
+         "!CG::MatrixType::isa(aInp.get(0)->type())", qxtest::EntryFlags().plc()},
+        {"a floor of an integer in configuration 2",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_FLOOR), {t.integer(16)}, t.dbl()); },
+         "isFloat(aInp.get(0)->type()) && !aInp.get(0)->type()->containsComplexHigh()", qxtest::EntryFlags().plc()},
+        {"a quantize of a matrix",
+         [=](qxtest::LoweringTest& t) {
+             Type* m = t.t().staticMatrixType(t.dbl(), {2});
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {m, t.dbl()}, m);
+         },
+         "!CG::MatrixType::isa(uV->type()) && !CG::MatrixType::isa(qV->type())"},
+        {"a quantize with a complex quantum",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {c, c}, c);
+         },
+         "!qV->type()->containsComplexHigh()"},
+        {"a quantize with a fixed-point quantum",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.dbl(), t.fix(true, 16, 8)}, t.dbl());
+         },
+         "qBType->containsRealOrSingle()"},
+        {"a quantize into an integer",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.dbl(), t.dbl()}, t.integer(8)); },
+         "yBType->containsRealOrSingle()"},
+        {"a quantize of a fixed-point value",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.fix(true, 16, 8), t.dbl()}, t.dbl());
+         },
+         "quantize: input 0 has type fixpt<s,16,-8>; handled: floating point"},
+        {"a quantize of a complex value into a real one",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::QUANTIZE), {t.t().complexType(t.dbl()), t.dbl()}, t.dbl());
+         },
+         "quantize: a complex input with a real result"},
+        {"a saturate of a complex value",
+         [=](qxtest::LoweringTest& t) {
+             Type* c = t.t().complexType(t.dbl());
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SATURATE), {c, t.dbl(), t.dbl()}, c);
+         },
+         "!uV->type()->containsComplexHigh() && !lLV->type()->containsComplexHigh() && "
+         "!uLV->type()->containsComplexHigh()"},
+        {"a saturate of two inputs",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SATURATE), {t.dbl(), t.dbl()}, t.dbl()); },
+         "saturate: takes 3 inputs and 1 output, not 2 inputs and 1 output"},
+        {"a saturate with a matrix operation type",
+         [=](qxtest::LoweringTest& t) {
+             Callee c = Callee::intrinsic(CG::INTRINSIC_SATURATE);
+             t.callFcn("f", c.withOperationType(t.t().staticMatrixType(t.dbl(), {3})), {t.dbl(), t.dbl(), t.dbl()}, t.dbl());
+         },
+         "saturate: the operation type double[3] is not a real number type"},
+        {"a NaN for a callee without non-finite values",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_GET_NAN).nonFinites(false), {}, t.dbl()); },
+         "getSupportNonFinites()"},
+        {"an infinity of an input",
+         [=](qxtest::LoweringTest& t) { t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_GET_INF), {t.dbl()}, t.dbl()); },
+         "getInf: takes 0 inputs and 1 output, not 1 input and 1 output"},
+        {"an isnan of a matrix",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ISNAN), {t.t().staticMatrixType(t.dbl(), {2})}, t.t().boolType());
+         },
+         "isnan: input 0 is a matrix (double[2]) where an element is handled"},
         {"a remainder of complex operands",
          [=](qxtest::LoweringTest& t) {
              Type* c = t.t().complexType(t.dbl());
@@ -300,6 +405,54 @@ std::vector<BadCall> badCalls()
              t.callFcn("f", Callee::algorithm(CG::SIGNEDSQRT), {t.fix(true, 16, 8)}, t.fix(true, 16, 8));
          },
          "signedsqrt: the root is taken in floating point: neither operand is floating point"},
+        {"a CORDIC atan2 of no iteration",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, 0), {t.dbl(), t.dbl()}, t.dbl());
+         },
+         "atan2: the CORDIC iteration count 0 is outside 1 to 127"},
+        {"a CORDIC sine of 128 iterations",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SIN).withAlgorithm(1, 128), {t.dbl()}, t.dbl());
+         },
+         "sin: the CORDIC iteration count 128 is outside 1 to 127"},
+        {"a CORDIC cosine of a negative count",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_COS).withAlgorithm(1, 0xFFFFFFFFu), {t.dbl()}, t.dbl());
+         },
+         "cos: the CORDIC iteration count -1 is outside 1 to 127"},
+        {"a sine of algorithm 2",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SIN).withAlgorithm(2, 8), {t.dbl()}, t.dbl());
+         },
+         "sin: algorithm id 2 is neither 0 (exact) nor 1 (CORDIC)"},
+        {"a reciprocal of algorithm 3",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RECIPROCAL).withAlgorithm(3, 2), {t.dbl()}, t.dbl());
+         },
+         "reciprocal: algorithm id 3 is neither 0 (exact) nor 1 (Newton-Raphson)"},
+        {"a Newton-Raphson reciprocal without a script",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RECIPROCAL).withAlgorithm(1, 2), {t.dbl()}, t.dbl());
+         },
+         "reciprocal: the Newton-Raphson reciprocal has no script implementation"},
+        {"a fixed-point Newton-Raphson reciprocal square root in s16En14",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RSQRT).withOperationType(t.fix(true, 16, 14)).withAlgorithm(1, 2),
+                       {t.fix(true, 16, 10)}, t.fix(false, 16, 12));
+         },
+         "rsqrt: the Newton-Raphson operation type fixpt<s,16,-14> is not signed binary-point fixed point with three "
+         "integer bits or more"},
+        {"an exact fixed-point reciprocal square root",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RSQRT), {t.fix(true, 16, 10)}, t.fix(false, 16, 12));
+         },
+         "rsqrt: the exact reciprocal square root is taken in floating point, not in fixpt<s,16,-10>"},
+        {"a reciprocal of a slope and a bias",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RECIPROCAL), {t.t().fixptType(true, 8, 1.5, -4, 2.0)},
+                       t.fix(true, 8, 4));
+         },
+         "reciprocal: a reciprocal of types with both a slope adjustment and a bias has no fraction correction"},
     };
 }
 

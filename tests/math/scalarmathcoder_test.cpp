@@ -387,16 +387,41 @@ TEST_F(CoderBaseTest, InlineBodiesAreChosenByTheFunctionKind)
     }
 }
 
-TEST_F(CoderBaseTest, AKindOneCallOfACoderWithoutKindOneBodyStaysAndIsReported)
+// A null inline body leaves the call as on the utility path: unchanged, without a report, and
+// without the temporaries that collecting its Vars made (an operand read from a local, a call
+// nested in an expression, outputs written through elements).
+TEST_F(CoderBaseTest, ACallWhoseInlineBodyIsNullStaysAsItWasWithoutAReport)
 {
-    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
-    AbstractCallExpr* call = callIn(f, CG::INTRINSIC_EXP, true);
+    coders.setIntrinsicCoder(CG::INTRINSIC_ATAN2, &ALG::runCoder<RefusingCoder>);
+    Type* m = t().staticMatrixType(s16(), {3});
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16(), m});
+    auto fb = facade(f);
+    Var* local = fb->localV(s16(), "w");
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(local, fb->derefE(f->inputVar(0)))));
+    AbstractCallExpr* kindOne = callIn(f, CG::INTRINSIC_EXP, true, fb->derefE(local));
     CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0, 1);
-    CG::CalleeFcn::cast(call->calleeFcn())->setAlgorithmInfo(ctx->copyRecord(info));
+    CG::CalleeFcn::cast(kindOne->calleeFcn())->setAlgorithmInfo(ctx->copyRecord(info));
+    ctx->intrinsicDefaults(CG::INTRINSIC_LOG).generateInlinedCode = true;
+    AbstractCallExpr* refused = fb->getIntrinsicFcnCall(CG::INTRINSIC_LOG, s16(), s16(), fb->derefE(local), nullptr);
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->assignS(f->outputVar(0), fb->multiplyE(refused, fb->derefE(local), s16()))));
+    ctx->intrinsicDefaults(CG::INTRINSIC_ATAN2).generateInlinedCode = true;
+    std::vector<Var*> outs{local, local, local};
+    AbstractCallExpr* threeOutputs = fb->getIntrinsicFcnCall(CG::INTRINSIC_ATAN2, {s16()}, {s16(), s16(), s16()},
+                                                             {fb->derefE(f->inputVar(0))}, nullptr, nullptr, &outs);
+    for (unsigned j = 0; j < 3; ++j) {
+        threeOutputs->setOutput(j, fb->matrixElementRefE(fb->varE(f->outputVar(1)), fb->sint32E(static_cast<int32_t>(j))));
+    }
+    fb->insertRegionAtEnd(fb->basicBlockR(fb->exprS(threeOutputs)));
+    std::string before = CG::Printer::print(f);
     CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
-    EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
-    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"bodyR != 0"});
-    EXPECT_TRUE(call->isAttached());
+    for (AbstractCallExpr* call : {kindOne, refused, threeOutputs}) {
+        EXPECT_EQ(driver()->lowerIntrinsicCall(f, call), 0);
+        EXPECT_TRUE(call->isAttached());
+    }
+    f->cfg()->makeCompact();
+    EXPECT_TRUE(recorder.texts().empty());
+    EXPECT_EQ(CG::Printer::print(f), before);
+    EXPECT_EQ(verifyAll(), "");
 }
 
 TEST_F(CoderBaseTest, TheCoderWorksWithTheCalleesModesAndPortableWrapForWrap)
@@ -458,6 +483,44 @@ TEST_F(CoderBaseTest, OutputsComeFromTheAssignmentAHoistOrNowhere)
                                      "    y = tmp0 * fixpt<s,16,-4>(2.0);\n}\n");
     EXPECT_EQ(verifyAll(), "");
     EXPECT_EQ(run(f, 1), 4.0);
+}
+
+// A call in the condition of an if is hoisted into an assignment, which its inline body takes
+// the place of; a call whose body is null stays in the condition, and one in the test of a while
+// loop is reported and stays (computed before the loop it would be computed only once).
+TEST_F(CoderBaseTest, ACallInAConditionIsHoistedBeforeItsBodyReplacesIt)
+{
+    CG::Fcn* f = makeFcn("f", {s16()}, {s16()});
+    auto fb = facade(f);
+    ctx->intrinsicDefaults(CG::INTRINSIC_EXP).generateInlinedCode = true;
+    AbstractCallExpr* call = fb->getIntrinsicFcnCall(CG::INTRINSIC_EXP, s16(), s16(), fb->derefE(f->inputVar(0)), nullptr);
+    fb->insertRegionAtEnd(fb->ifR(fb->greaterThanE(call, fb->numericConstE(s16(), 2)),
+                                  fb->basicBlockR(fb->assignS(f->outputVar(0), fb->numericConstE(s16(), 1)))));
+    driver()->run();
+    EXPECT_EQ(CG::Printer::print(f), "fcn f(fixpt<s,16,-4> u) -> (fixpt<s,16,-4> y)\n{\n    fixpt<s,16,-4> tmp0;\n\n"
+                                     "    tmp0 = u + fixpt<s,16,-4>(1.0);\n"
+                                     "    if (tmp0 > fixpt<s,16,-4>(2.0)) {\n        y = fixpt<s,16,-4>(1.0);\n    }\n}\n");
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(run(f, 1.5), 1.0);
+
+    for (bool inWhile : {false, true}) {
+        SCOPED_TRACE(inWhile ? "a while test" : "a null body");
+        CG::Fcn* g = makeFcn(inWhile ? "w" : "g", {s16()}, {s16()});
+        auto gb = facade(g);
+        CG::Intrinsic id = inWhile ? CG::INTRINSIC_EXP : CG::INTRINSIC_LOG;
+        ctx->intrinsicDefaults(id).generateInlinedCode = true;
+        AbstractCallExpr* test = gb->getIntrinsicFcnCall(id, s16(), s16(), gb->derefE(g->inputVar(0)), nullptr);
+        CG::Expr* cond = gb->greaterThanE(test, gb->numericConstE(s16(), 2));
+        CG::Region* then = gb->basicBlockR(gb->assignS(g->outputVar(0), gb->numericConstE(s16(), 1)));
+        gb->insertRegionAtEnd(inWhile ? gb->whileR(cond, then) : gb->ifR(cond, then));
+        std::string before = CG::Printer::print(g);
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+        EXPECT_EQ(driver()->lowerIntrinsicCall(g, test), 0);
+        g->cfg()->makeCompact();
+        EXPECT_EQ(recorder.texts(),
+                  inWhile ? std::vector<std::string>{"the call is not the expression of a statement"} : std::vector<std::string>{});
+        EXPECT_EQ(CG::Printer::print(g), before);
+    }
 }
 
 TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesInOrder)

@@ -63,6 +63,22 @@ TEST_F(FacadeTest, CalleeDefaultsFollowTheTargetAndCanBeChangedPerIdentity)
     EXPECT_FALSE(sqrtCallee->isRealizedInIR());
     EXPECT_TRUE(absCallee->hasTflImpl());
     EXPECT_EQ(sqrtCallee->intrinsic(), CG::INTRINSIC_SQRT);
+    EXPECT_FALSE(sqrtCallee->isStrictRounding());
+    EXPECT_FALSE(cg_c_target_supports_nonfinites(ctx.get()));
+    EXPECT_FALSE(cg_c_map_nan2intzero_enabled(ctx.get()));
+}
+
+TEST_F(FacadeTest, StrictRoundingFollowsTheTargetUnlessSetPerIdentity)
+{
+    ctx->target().strictRounding = true;
+    ctx->target().mapNan2IntZero = true;
+    ctx->intrinsicDefaults(CG::INTRINSIC_NEAREST).strictRounding = 0;
+    auto* round = CG::CalleeFcn::cast(f->getIntrinsicFcnCall(CG::INTRINSIC_ROUND, dbl(), dbl(), u(), nullptr)->calleeFcn());
+    auto* nearest = CG::CalleeFcn::cast(f->getIntrinsicFcnCall(CG::INTRINSIC_NEAREST, dbl(), dbl(), u(), nullptr)->calleeFcn());
+    ASSERT_TRUE(round && nearest);
+    EXPECT_TRUE(round->isStrictRounding());
+    EXPECT_FALSE(nearest->isStrictRounding());
+    EXPECT_TRUE(cg_c_map_nan2intzero_enabled(ctx.get()));
 }
 
 TEST_F(FacadeTest, LibraryCallsCopyTheirRecordAndMultiOutputCallsWriteThroughAddresses)

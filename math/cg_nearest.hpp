@@ -1,0 +1,25 @@
+// The nearest coder: rounds to the nearest integer, ties toward +inf. The callee's strict-rounding
+// query chooses the exact form (a zero result keeps the sign of u; large magnitudes and
+// non-finite values pass unchanged) or the shorter one.
+#pragma once
+
+#include "math/scalarmathcoder.hpp"
+
+namespace ALG {
+
+class NearestCoder : public ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
+    {
+        aInputs = 1;
+        aOutputs = 1;
+        return true;
+    }
+    bool checkCall() override;
+    // The exact and the short form body differ: a function is shared only within one form.
+    void buildUtilityFcnOptions(CG::StringBuffer& aOptions) override;
+};
+
+}  // namespace ALG
