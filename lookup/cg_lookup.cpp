@@ -174,9 +174,9 @@ bool CGLookupLower::hasSignature(const Fcn* aFcn, const std::vector<Type*>& aInp
     return true;
 }
 
-bool CGLookupLower::hasBuildOptions(const Fcn* aFcn, const std::string& aOptions)
+bool CGLookupLower::hasBodyOptions(const Fcn* aFcn, const std::string& aOptions)
 {
-    const char* builtWith = aFcn->buildOptions();
+    const char* builtWith = aFcn->bodyOptions();
     return aOptions == (builtWith != nullptr ? builtWith : "");
 }
 

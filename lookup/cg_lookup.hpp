@@ -72,7 +72,7 @@ public:
 protected:
     // Decides whether a function found under a name may serve the call: its parameter and
     // result types fit, and so do the options its name leaves out (recorded with the function
-    // as its build options, see hasBuildOptions).
+    // as its body options, see hasBodyOptions).
     using FcnFits = std::function<bool(Fcn* aFound)>;
     // The utility function for the call: the first function registered under aName, or under
     // aName with "_1", "_2", ... appended, that aFits accepts. Null when none does; aFreeName
@@ -81,7 +81,7 @@ protected:
     // The same input and output types in this order.
     static bool hasSignature(const Fcn* aFcn, const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs);
     // The function was built with these options (none recorded counts as empty).
-    static bool hasBuildOptions(const Fcn* aFcn, const std::string& aOptions);
+    static bool hasBodyOptions(const Fcn* aFcn, const std::string& aOptions);
     // aExpr read as aType with the same stored integer: itself when it has that type, a
     // reinterpretation between fixed-point types otherwise (with a container change when the
     // word lengths differ).

@@ -206,7 +206,7 @@ bool CGIndexSearchLower::mGenerateUtilFcn()
     std::string options = searchBodyOptions();
     std::string freeName;
     Fcn* found = findFittingFcn(
-        name, [&](Fcn* aFound) { return hasSignature(aFound, inputs, outputs) && hasBuildOptions(aFound, options); },
+        name, [&](Fcn* aFound) { return hasSignature(aFound, inputs, outputs) && hasBodyOptions(aFound, options); },
         freeName);
     if (found != nullptr) {
         setUtilityFcn(found);
@@ -221,7 +221,7 @@ bool CGIndexSearchLower::mGenerateUtilFcn()
     Fcn* fcn = builder.create();
     ALG_CHECK_OR_RETURN(fcn != nullptr, "indexSearchFcn != 0", false);
     if (!options.empty()) {
-        fcn->setBuildOptions(context()->intern(options));
+        fcn->setBodyOptions(context()->intern(options));
     }
     insertFcn(fcnName, fcn);
     uVar = fcn->inputVar(0);
