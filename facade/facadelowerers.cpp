@@ -4,6 +4,8 @@
 // lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
 #include "facade/facadelowerers.hpp"
 
+#include "lookup/cg_rtprelookup.hpp"
+#include "lookup/cg_vq_prelookup.hpp"
 #include "math/cg_arithshift.hpp"
 
 namespace CG {
@@ -13,6 +15,8 @@ const FacadeLowerers& FacadeLowerers::standard()
     static const FacadeLowerers lowerers = [] {
         FacadeLowerers l;
         l.arithShift = &runFacadeLowerer<CGArithShiftLower>;
+        l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
+        l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
         return l;
     }();
     return lowerers;

@@ -2,6 +2,7 @@
 #include "LoweringHarness.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -255,6 +256,38 @@ int64_t LoweringTest::runStored(CG::Fcn* aFcn, const std::vector<int64_t>& aInpu
     return ::testing::AssertionFailure() << failures << " of " << count << " inputs of " << aFcn->name() << " differ"
                                          << (aSweep.samples ? " (seed " + std::to_string(aSweep.seed) + ")" : "")
                                          << report.str();
+}
+
+std::string handlerModeCaseName(const char* aName, CG::AssertionRecorder::Mode aMode)
+{
+    std::string name;
+    for (const char* c = aName; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name + (aMode == CG::AssertionRecorder::RECORD_AND_THROW ? "_throwing" : "_returning");
+}
+
+void LoweringTest::expectRefused(CG::AssertionRecorder::Mode aMode, const std::string& aReport,
+                                 const std::function<void()>& aLower)
+{
+    std::string before = CG::Printer::print(module);
+    std::string verifiedBefore = verifyAll();
+    unsigned utilitiesBefore = utilities->numSymbols();
+    auto run = [&]() { aLower ? aLower() : lower(); };
+    CG::AssertionRecorder recorder(aMode);
+    if (aMode == CG::AssertionRecorder::RECORD_AND_THROW) {
+        EXPECT_THROW(run(), CG::AssertionFailure);
+    } else {
+        run();
+    }
+    // Each pass that meets the call reports it again.
+    EXPECT_FALSE(recorder.texts().empty());
+    for (const std::string& text : recorder.texts()) {
+        EXPECT_EQ(text, aReport);
+    }
+    EXPECT_EQ(CG::Printer::print(module), before);
+    EXPECT_EQ(utilities->numSymbols(), utilitiesBefore);
+    EXPECT_EQ(verifyAll(), verifiedBefore);
 }
 
 ::testing::AssertionResult LoweringTest::sweepStoredPairs(CG::Fcn* aFcn,

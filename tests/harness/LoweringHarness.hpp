@@ -20,6 +20,7 @@
 #include "lowering/codertable.hpp"
 #include "math/coderservices.hpp"
 #include "qxir/AlgorithmFcnInfo.hpp"
+#include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
 #include "qxir/FixptConstructionFacade.hpp"
@@ -185,6 +186,11 @@ public:
     // The names of the intrinsic and library callees still called in the scope's functions.
     std::vector<std::string> remainingCallees(CG::Scope* aScope);
 
+    // Lowers under an assertion recorder in aMode (aLower, or lower() when empty): something was
+    // reported, every report is aReport, and the module and the utility scope stay as they were.
+    void expectRefused(CG::AssertionRecorder::Mode aMode, const std::string& aReport,
+                       const std::function<void()>& aLower = {});
+
     CG::Interpreter& interp();
     // The real-world value of output 0 for real-world inputs.
     double runDouble(CG::Fcn* aFcn, const std::vector<double>& aInputs);
@@ -237,6 +243,26 @@ struct FloatCase {
 };
 // Runs the case through the interpreter and compares output 0, in ulps of its type.
 ::testing::AssertionResult checkFloatCase(CG::Interpreter& aInterp, CG::Fcn* aFcn, const FloatCase& aCase);
+
+// A case of a table of refused calls, run once with each mode of the assertion handler.
+template <class Case>
+struct InHandlerMode {
+    Case item;
+    CG::AssertionRecorder::Mode mode;
+};
+template <class Case>
+std::vector<InHandlerMode<Case>> inBothHandlerModes(const std::vector<Case>& aCases)
+{
+    std::vector<InHandlerMode<Case>> cases;
+    for (const Case& c : aCases) {
+        for (auto mode : {CG::AssertionRecorder::RECORD_AND_THROW, CG::AssertionRecorder::RECORD_AND_RETURN}) {
+            cases.push_back({c, mode});
+        }
+    }
+    return cases;
+}
+// A test-case name: the letters and digits of aName ('_' for the rest) and the handler's mode.
+std::string handlerModeCaseName(const char* aName, CG::AssertionRecorder::Mode aMode);
 
 // The driver's services without a driver: scopes, a pool, a name map, a type checker and the
 // two caches, for running a coder directly.

@@ -1,6 +1,5 @@
 // Calls a coder does not handle: each is reported with its reason and left as it was, in both
 // modes of the assertion handler, and the module stays as the verifier found it.
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -457,56 +456,23 @@ std::vector<BadCall> badCalls()
     };
 }
 
-struct BadCallCase {
-    BadCall call;
-    CG::AssertionRecorder::Mode mode;
-};
+using BadCallCase = qxtest::InHandlerMode<BadCall>;
 
-std::string caseName(const ::testing::TestParamInfo<BadCallCase>& aInfo)
-{
-    std::string name;
-    for (const char* c = aInfo.param.call.name; *c != '\0'; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name + (aInfo.param.mode == CG::AssertionRecorder::RECORD_AND_THROW ? "_throwing" : "_returning");
-}
-
-void PrintTo(const BadCallCase& aCase, std::ostream* aOut) { *aOut << aCase.call.name; }
-
-std::vector<BadCallCase> badCallCases()
-{
-    std::vector<BadCallCase> cases;
-    for (const BadCall& c : badCalls()) {
-        for (auto mode : {CG::AssertionRecorder::RECORD_AND_THROW, CG::AssertionRecorder::RECORD_AND_RETURN}) {
-            cases.push_back(BadCallCase{c, mode});
-        }
-    }
-    return cases;
-}
+void PrintTo(const BadCallCase& aCase, std::ostream* aOut) { *aOut << aCase.item.name; }
 
 class BadCallTest : public qxtest::LoweringTest, public ::testing::WithParamInterface<BadCallCase> {};
 
 TEST_P(BadCallTest, IsReportedAndLeftUnchanged)
 {
     const BadCallCase& c = GetParam();
-    c.call.build(*this);
-    std::string before = CG::Printer::print(module);
-    std::string verifiedBefore = verifyAll();
-    CG::AssertionRecorder recorder(c.mode);
-    if (c.mode == CG::AssertionRecorder::RECORD_AND_THROW) {
-        EXPECT_THROW(lower(c.call.flags), CG::AssertionFailure);
-    } else {
-        lower(c.call.flags);
-    }
-    ASSERT_FALSE(recorder.texts().empty());
-    for (const std::string& text : recorder.texts()) {
-        EXPECT_EQ(text, c.call.report);
-    }
-    EXPECT_EQ(CG::Printer::print(module), before);
+    c.item.build(*this);
     EXPECT_EQ(utilities->numSymbols(), 0u);
-    EXPECT_EQ(verifyAll(), verifiedBefore);
+    expectRefused(c.mode, c.item.report, [&] { lower(c.item.flags); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Coders, BadCallTest, ::testing::ValuesIn(badCallCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Coders, BadCallTest, ::testing::ValuesIn(qxtest::inBothHandlerModes(badCalls())),
+                         [](const ::testing::TestParamInfo<BadCallCase>& aInfo) {
+                             return qxtest::handlerModeCaseName(aInfo.param.item.name, aInfo.param.mode);
+                         });
 
 }  // namespace

@@ -264,4 +264,35 @@ TEST_F(FacadeTest, ModeNames)
     EXPECT_STREQ(CG::CoreAnalysisFacade::overflowModeShortName(CG::MathModes(OVERFLOW_MODE_SATURATE, 3)), "sat");
 }
 
+TEST_F(FacadeTest, TypeNamesOfDescriptions)
+{
+    using P = fxpDataTypeProp;
+    struct Row {
+        P prop;
+        const char* all;       // (true, true, true)
+        const char* noScaling; // (true, false, true)
+        const char* full;      // cg_type_fixed_point_name_from_props
+    };
+    const Row rows[] = {
+        {P::doubleProp(), "d", "d", "d"},
+        {P::singleProp(), "f", "f", "f"},
+        {P::booleanProp(), "b", "b", "b"},
+        {P::fixpt(false, 32), "u32", "u32", "u32S1"},
+        {P::fixpt(true, 16, -4), "s16En4", "s16", "s16En4S1"},
+        {P::fixpt(true, 8, 3), "s8E3", "s8", "s8E3S1"},
+        {P::fixpt(false, 8, -2, 0.75, 2.5), "u8En2S0p75B2p5", "u8", "u8En2S0p75B2p5"},
+        {P::fixpt(true, 12, 0, 1.0, -3.0), "s12Bn3", "s12", "s12S1Bn3"},
+        {P::scaledDouble(true, 16, -4), "xs16En4", "xs16", "xs16En4S1"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CG::FixptConstructionFacade::typeName(r.prop, true, true, true), r.all);
+        EXPECT_EQ(CG::FixptConstructionFacade::typeName(r.prop, true, false, true), r.noScaling);
+        EXPECT_EQ(CG::cg_type_fixed_point_name_from_props(r.prop), r.full);
+    }
+    // Word length and sign can be left out as well.
+    EXPECT_EQ(CG::FixptConstructionFacade::typeName(P::fixpt(true, 16, -4), false, true, false), "En4");
+    EXPECT_EQ(f->containerT(P::fixpt(true, 12, -4)), f->sint16T());
+    EXPECT_EQ(f->containerT(P::scaledDouble(true, 16, -4)), f->doubleT());
+}
+
 }  // namespace
