@@ -1,6 +1,7 @@
 // The differential runner: random sources, operand sources, checks and one call end to end.
 #include "Differential.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -96,7 +97,8 @@ std::pair<int, int> Call::pickModes()
 FxpRef::Format Call::pickFixpt(unsigned aMinWordLength, unsigned aMaxWordLength, bool aSlopeAndBias, int aSigned)
 {
     FxpRef::Format f{aSigned < 0 ? rng.chance(50) : aSigned == 1, 0, 0};
-    f.wl = static_cast<unsigned>(rng.range(aMinWordLength, aMaxWordLength));
+    // Stored integers travel as int64_t: an unsigned format holds at most 63 bits here.
+    f.wl = static_cast<unsigned>(rng.range(aMinWordLength, f.isSigned ? aMaxWordLength : std::min(aMaxWordLength, 63u)));
     int fl = static_cast<int>(rng.range(-4, static_cast<int64_t>(f.wl) + 4));
     f.exp = rng.chance(20) ? 0 : -fl;
     if (aSlopeAndBias && rng.chance(40)) {

@@ -4,6 +4,7 @@
 // floating point. A new identity is a function below and a line in the table at the end.
 #include <boost/multiprecision/integer.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -368,15 +369,21 @@ void remainderInteger(Call& c)
 {
     bool isMod = c.rng.chance(50);
     c.note(isMod ? "mod" : "rem");
+    // Built-in integers, or one binary-point format with fraction bits for both operands and y:
+    // the quotient is an integer either way.
     static const unsigned widths[] = {8, 16, 32};
     FxpRef::Format fmt{c.rng.chance(50), widths[c.rng.below(3)], 0};
-    c.note(FxpRef::describe(fmt));
+    if (c.rng.chance(40)) {
+        fmt = c.pickFixpt(2, 32, false);
+    } else {
+        c.note(FxpRef::describe(fmt));
+    }
     std::pair<int, int> modes = c.pickModes();
     bool inlined = c.pickInline();
     c.pickConfiguration();
     c.keep({CG::INTRINSIC_FMOD, CG::INTRINSIC_FLOOR, CG::INTRINSIC_FIX, CG::INTRINSIC_ROUND, CG::INTRINSIC_ABS,
             CG::INTRINSIC_ISFINITE, CG::INTRINSIC_GET_NAN});
-    CG::Type* t = c.integer(fmt.wl, fmt.isSigned);
+    CG::Type* t = c.fixptType(fmt);
     c.build(Callee::intrinsic(isMod ? CG::INTRINSIC_MOD : CG::INTRINSIC_REM)
                 .inlined(inlined)
                 .withModes(modes.first, modes.second),
@@ -410,6 +417,124 @@ void nonFinitePredicate(Call& c)
     });
 }
 
+// |u| in y's type: the exact magnitude rounded (simplest as floor for a fixed-point source) and
+// overflowing by the call's modes.
+void absFixpt(Call& c)
+{
+    FxpRef::Format u = c.pickFixpt(2, 64, true);
+    FxpRef::Format y = c.rng.chance(40) ? u : c.pickFixpt(2, 64, true);
+    std::pair<int, int> modes = c.pickModes();
+    bool inlined = c.pickInline();
+    c.pickConfiguration();
+    c.keep({CG::INTRINSIC_ISNAN});
+    c.build(Callee::intrinsic(CG::INTRINSIC_ABS).inlined(inlined).withModes(modes.first, modes.second),
+            {c.fixptType(u)}, c.fixptType(y));
+    c.operands.push_back(c.storedOperand(u));
+    int rounding = FxpRef::resolveRounding(modes.second, false);
+    int overflow = modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
+    c.checkStored([u, y, rounding, overflow](const std::vector<Big>& q) {
+        FxpRef::Exact value = FxpRef::realOf(u, q[0]);
+        FxpRef::Exact magnitude = value.num < 0 ? FxpRef::Exact{-value.num, value.den} : value;
+        return FxpRef::quantise(magnitude, y, rounding, overflow);
+    });
+}
+
+// min and max of binary-point formats: the smaller or larger exact value in y's type.
+void minMaxFixpt(Call& c)
+{
+    bool isMax = c.rng.chance(50);
+    c.note(isMax ? "max" : "min");
+    FxpRef::Format u1 = c.pickFixpt(2, 32, false);
+    FxpRef::Format u2 = c.rng.chance(50) ? u1 : c.pickFixpt(2, 32, false);
+    FxpRef::Format y = c.rng.chance(50) ? u1 : c.pickFixpt(2, 32, false);
+    std::pair<int, int> modes = c.pickModes();
+    bool inlined = c.pickInline();
+    c.pickConfiguration();
+    c.keep({CG::INTRINSIC_ISNAN});
+    c.build(Callee::intrinsic(isMax ? CG::INTRINSIC_MAX : CG::INTRINSIC_MIN)
+                .inlined(inlined)
+                .withModes(modes.first, modes.second),
+            {c.fixptType(u1), c.fixptType(u2)}, c.fixptType(y));
+    c.operands = {c.storedOperand(u1), c.storedOperand(u2)};
+    int rounding = FxpRef::resolveRounding(modes.second, false);
+    int overflow = modes.first == OVERFLOW_MODE_SATURATE ? FxpRef::SATURATE : FxpRef::WRAP;
+    c.checkStored([isMax, u1, u2, y, rounding, overflow](const std::vector<Big>& q) {
+        FxpRef::Exact a = FxpRef::realOf(u1, q[0]);
+        FxpRef::Exact b = FxpRef::realOf(u2, q[1]);
+        bool takeA = isMax ? FxpRef::compare(a, b) >= 0 : FxpRef::compare(a, b) <= 0;
+        return FxpRef::quantise(takeA ? a : b, y, rounding, overflow);
+    });
+}
+
+// ldexp in configurations 1 and 2: the C library's, bit for bit, for exponents of every
+// built-in width and signedness.
+void ldexpFloat(Call& c)
+{
+    bool single = c.pickSingle();
+    bool snf = c.pickNonFinites();
+    bool inlined = c.pickInline();
+    bool plc = c.rng.chance(50);
+    c.note(plc ? "config2" : "config1");
+    c.flags = plc ? c.flags.plc() : c.flags.designVerification();
+    c.keep({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN,
+            CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF});
+    static const unsigned widths[] = {8, 16, 32};
+    FxpRef::Format n{c.rng.chance(70), widths[c.rng.below(3)], 0};
+    c.note("n " + FxpRef::describe(n));
+    CG::Type* t = c.floatType(single);
+    c.build(Callee::intrinsic(CG::INTRINSIC_LDEXP).nonFinites(snf).inlined(inlined), {t, c.integer(n.wl, n.isSigned)},
+            t);
+    c.operands = {c.floatOperand(single, !snf), c.storedOperand(n)};
+    c.checkFloat([single](const std::vector<double>& u) {
+        int e = static_cast<int>(std::max(-100000.0, std::min(100000.0, u[1])));
+        return single ? double(std::ldexp(float(u[0]), e)) : std::ldexp(u[0], e);
+    });
+}
+
+// Real powers: with non-finite support a NaN operand gives NaN, and so does |u1| = 1 with an
+// infinite exponent; exponent 0 gives 1, 1 gives u1, -1 gives 1 / u1, 2 gives u1 u1 and 0.5 the
+// square root (NaN below zero, +0 for -0); a negative base (-inf among them) with a finite
+// fractional exponent has no real power: NaN; the C library's pow everywhere else.
+void powFloat(Call& c)
+{
+    FloatChoices f = floatChoices(c);
+    c.keep({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ROUND, CG::INTRINSIC_REM, CG::INTRINSIC_EXP, CG::INTRINSIC_COS,
+            CG::INTRINSIC_SIN, CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISFINITE,
+            CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF});
+    CG::Type* t = c.floatType(f.single);
+    c.build(Callee::intrinsic(CG::INTRINSIC_POW).nonFinites(f.snf).inlined(f.inlined), {t, t}, t);
+    c.operands = {c.floatOperand(f.single, !f.snf), c.floatOperand(f.single, !f.snf)};
+    bool single = f.single;
+    c.checkFloat(
+        [single](const std::vector<double>& u) {
+            double a = u[0], b = u[1];
+            if (std::isnan(a) || std::isnan(b) || (std::fabs(a) == 1 && std::isinf(b))) {
+                return nan();
+            }
+            if (b == 0) {
+                return 1.0;
+            }
+            if (b == 1) {
+                return a;
+            }
+            if (a < 0 && std::isfinite(b) && b != std::floor(b) && b != 0.5) {
+                return nan();
+            }
+            if (single) {
+                float x = float(a);
+                return b == -1 ? double(1.0f / x)
+                       : b == 2 ? double(x * x)
+                       : b == 0.5 ? (x == 0 ? 0.0 : x < 0 ? nan() : double(std::sqrt(x)))
+                                  : double(std::pow(x, float(b)));
+            }
+            return b == -1 ? 1.0 / a
+                   : b == 2 ? a * a
+                   : b == 0.5 ? (a == 0 ? 0.0 : a < 0 ? nan() : std::sqrt(a))
+                              : std::pow(a, b);
+        },
+        0, f.snf);
+}
+
 const std::vector<Identity> kIdentities = {
     {"sqrt_float", sqrtFloat},
     {"sqrt_fixpt", sqrtFixpt},
@@ -422,8 +547,12 @@ const std::vector<Identity> kIdentities = {
     {"minmax_integer", minMaxInteger},
     {"rounding_float", roundingFloat},
     {"remainder_float", remainderFloat},
-    {"remainder_integer", remainderInteger},
+    {"remainder_fixpt", remainderInteger},
     {"nonfinite_predicate", nonFinitePredicate},
+    {"abs_fixpt", absFixpt},
+    {"minmax_fixpt", minMaxFixpt},
+    {"ldexp_float", ldexpFloat},
+    {"pow_float", powFloat},
 };
 
 }  // namespace
