@@ -3,6 +3,8 @@
 // correlation, 2-D FIR and n-D lookup calls.
 #include "facade/algorithmloweringfacade.hpp"
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <new>
@@ -282,8 +284,14 @@ void AlgorithmLoweringFacade::lowerAlgorithmCalls(const FacadeLowerers& aLowerer
                                                   const char* aPrefix, CG_Prop* aNameMap)
 {
     Cfg* cfg = aFcn->cfg();
+    const std::vector<AbstractCallExpr*>& sites = cfg->callSites();
+    // Only calls of library functions are dispatched: a graph without any is only compacted.
+    if (std::none_of(sites.begin(), sites.end(), [](AbstractCallExpr* aCall) { return LibraryFcn::isa(aCall->calleeFcn()); })) {
+        cfg->makeCompact();
+        return;
+    }
     // The graph's calls as the walk begins (lowerers edit the graph, which rebuilds the list).
-    const std::vector<AbstractCallExpr*> calls = cfg->callSites();
+    const std::vector<AbstractCallExpr*> calls = sites;
     for (AbstractCallExpr* call : calls) {
         // A call that an earlier lowering of this walk took out of the graph is not lowered.
         if (!LibraryFcn::isa(call->calleeFcn()) || !call->isAttached()) {

@@ -1,6 +1,8 @@
 // Callee predicates, type codes and utility-function names.
 #include "facade/codertools.hpp"
 
+#include <string>
+
 #include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Expr.hpp"
@@ -25,9 +27,9 @@ void appendExponentSlopeBias(CG::StringBuffer& aName, const fxpDataTypeProp& aPr
 {
     int e = aProp.fixedExponent;
     if (e > 0) {
-        aName.appendFormat("E%d", e);
+        aName.append("E" + std::to_string(e));
     } else if (e < 0) {
-        aName.appendFormat("En%d", -e);
+        aName.append("En" + std::to_string(-e));
     }
     // Types that differ only in slope must not share a utility function.
     if (aProp.slopeAdjustmentFactor != 1.0) {
@@ -237,7 +239,7 @@ void CoderTools::getTypeCode(CG::StringBuffer& aName, CG::Type* aType, bool aApp
         break;
     default:
         aName.append(prop.isSigned ? "s" : "u");
-        aName.appendFormat("%d", static_cast<int>(prop.wordLength));
+        aName.append(std::to_string(prop.wordLength));
         appendExponentSlopeBias(aName, prop);
         break;
     }
@@ -277,7 +279,7 @@ void CoderTools::buildFcnName(CG::StringBuffer& aName, CG::Fcn* aFcn, const CG::
             getTypeCode(aName, aFcn->inputType(0), true);
         } else {
             for (unsigned i = 0; i < numInputs; ++i) {
-                aName.appendFormat("_U%u", i + 1);
+                aName.append("_U" + std::to_string(i + 1));
                 getTypeCode(aName, aFcn->inputType(i), true);
             }
         }
@@ -286,7 +288,7 @@ void CoderTools::buildFcnName(CG::StringBuffer& aName, CG::Fcn* aFcn, const CG::
             getTypeCode(aName, aFcn->outputType(0), true);
         } else {
             for (unsigned j = 0; j < numOutputs; ++j) {
-                aName.appendFormat("_Y%u", j + 1);
+                aName.append("_Y" + std::to_string(j + 1));
                 getTypeCode(aName, aFcn->outputType(j), true);
             }
         }

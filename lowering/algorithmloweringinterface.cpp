@@ -1,6 +1,8 @@
 // The lowering driver and its coder factories.
 #include "lowering/algorithmloweringinterface.hpp"
 
+#include <algorithm>
+
 #include "lowering/codertable.hpp"
 #include "lowering/functionwalk.hpp"
 #include "oztinterface/coderinterface.hpp"
@@ -124,14 +126,27 @@ int AlgorithmLoweringInterface::lowerModuleFcns()
     return changed;
 }
 
+bool AlgorithmLoweringInterface::isLowered(CG::AbstractCallExpr* aCall) const
+{
+    CG::Fcn* callee = aCall->calleeFcn();
+    return (CG::LibraryFcn::isa(callee) && fLowerLibraryFcns) ||
+           (CG::IntrinsicFcn::isa(callee) && !CG::IntrinsicFcn::cast(callee)->isRealizedInIR());
+}
+
 int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
 {
     if (aFcn == nullptr || aFcn->cfg() == nullptr || !isReady()) {
         return 0;
     }
+    CG::Cfg* cfg = aFcn->cfg();
+    // A graph none of whose calls the driver lowers is only compacted.
+    const std::vector<CG::AbstractCallExpr*>& before = cfg->callSites();
+    if (std::none_of(before.begin(), before.end(), [this](CG::AbstractCallExpr* aCall) { return isLowered(aCall); })) {
+        cfg->makeCompact();
+        return 0;
+    }
     CG::CoreDomainTypeChecker typeChecker(fModuleScope->ctx());
     fTypeChecker = &typeChecker;
-    CG::Cfg* cfg = aFcn->cfg();
     // However the walk ends, the graph is left compact and no coder sees a stale type checker.
     struct LeaveCompact {
         AlgorithmLoweringInterface* driver;
@@ -151,13 +166,11 @@ int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
         const std::vector<CG::AbstractCallExpr*>& sites = cfg->callSites();
         std::vector<CG::AbstractCallExpr*> calls(sites.rbegin(), sites.rend());
         for (CG::AbstractCallExpr* call : calls) {
-            CG::Fcn* callee = call->calleeFcn();
-            bool library = CG::LibraryFcn::isa(callee) && fLowerLibraryFcns;
-            bool intrinsic = CG::IntrinsicFcn::isa(callee) && !CG::IntrinsicFcn::cast(callee)->isRealizedInIR();
             // An earlier lowering may have taken this call out of the graph.
-            if ((!library && !intrinsic) || !call->isAttached()) {
+            if (!isLowered(call) || !call->isAttached()) {
                 continue;
             }
+            bool library = CG::LibraryFcn::isa(call->calleeFcn());
             result |= library ? lowerLibraryCall(aFcn, call) : lowerIntrinsicCall(aFcn, call);
         }
         cfg->makeCompact();

@@ -41,6 +41,9 @@ public:
     // Lowers the module to a fixpoint; 0 at the end. A driver whose own memory could not be had
     // reports "out of memory" and lowers nothing.
     virtual int run();
+    // The driver lowers calls of library functions (when asked to) and of intrinsics not realised
+    // in IR.
+    bool isLowered(CG::AbstractCallExpr* aCall) const;
     // Lowers the calls of one function; 1 when the IR changed.
     int lowerFcn(CG::Fcn* aFcn);
     // Records every realised intrinsic of the scope as the implementation of its ideal.

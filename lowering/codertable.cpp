@@ -5,9 +5,12 @@
 #include "datetime/cg_getdatetime.hpp"
 #include "math/cg_absval.hpp"
 #include "math/cg_arithmetic.hpp"
+#include "math/cg_atan2.hpp"
 #include "math/cg_ceil.hpp"
+#include "math/cg_cexp.hpp"
 #include "math/cg_convergent.hpp"
 #include "math/cg_copysign.hpp"
+#include "math/cg_cos.hpp"
 #include "math/cg_dotproduct.hpp"
 #include "math/cg_exponential.hpp"
 #include "math/cg_fix.hpp"
@@ -15,12 +18,15 @@
 #include "math/cg_frexp.hpp"
 #include "math/cg_getnonfinite.hpp"
 #include "math/cg_hypot.hpp"
+#include "math/cg_inv.hpp"
+#include "math/cg_invtrigfcn.hpp"
 #include "math/cg_isfinite.hpp"
 #include "math/cg_isinf.hpp"
 #include "math/cg_isnan.hpp"
 #include "math/cg_ldexp.hpp"
 #include "math/cg_logarithm.hpp"
 #include "math/cg_lookup.hpp"
+#include "math/cg_magang2cmpx.hpp"
 #include "math/cg_minmax.hpp"
 #include "math/cg_minmaxnan.hpp"
 #include "math/cg_mod.hpp"
@@ -29,12 +35,16 @@
 #include "math/cg_nrandom.hpp"
 #include "math/cg_power.hpp"
 #include "math/cg_quantize.hpp"
+#include "math/cg_rcpsqrt.hpp"
+#include "math/cg_reciprocal.hpp"
 #include "math/cg_rem.hpp"
 #include "math/cg_round.hpp"
 #include "math/cg_saturate.hpp"
 #include "math/cg_sign.hpp"
 #include "math/cg_signedpow.hpp"
 #include "math/cg_signedsqrt.hpp"
+#include "math/cg_sin.hpp"
+#include "math/cg_sincos.hpp"
 #include "math/cg_sqrt.hpp"
 #include "math/cg_sum.hpp"
 #include "math/cg_urand.hpp"
@@ -90,6 +100,14 @@ const CoderTable& CoderTable::standard()
         t.setIntrinsicCoder(CG::INTRINSIC_NEAREST, &runCoder<NearestCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_ROUND, &runCoder<RoundCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_HYPOT, &runCoder<HypotCoder>);
+        for (CG::Intrinsic id : {CG::INTRINSIC_ACOS, CG::INTRINSIC_ASIN, CG::INTRINSIC_ATAN, CG::INTRINSIC_ACOSH,
+                                 CG::INTRINSIC_ASINH, CG::INTRINSIC_ATANH}) {
+            t.setIntrinsicCoder(id, &runCoder<InvTrigFcn>);
+        }
+        t.setIntrinsicCoder(CG::INTRINSIC_COS, &runCoder<CosCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_SIN, &runCoder<SinCoder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_ATAN2, &runCoder<Atan2Coder>);
+        t.setIntrinsicCoder(CG::INTRINSIC_SINCOS, &runCoder<SinCosCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_REM, &runCoder<RemCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_FMOD, &runCoder<RemCoder>);
         t.setIntrinsicCoder(CG::INTRINSIC_MOD, &runCoder<ModCoder>);
@@ -108,6 +126,11 @@ const CoderTable& CoderTable::standard()
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::QUANTIZE, &runCoder<QuantizeCoder>);
+        t.setLibraryCoder(CG::RECIPROCAL, &runCoder<ReciprocalCoder>);
+        t.setLibraryCoder(CG::RSQRT, &runCoder<RSqrtCoder>);
+        t.setLibraryCoder(CG::MAGANG2CMPX, &runCoder<MagAng2CmpxCoder>);
+        t.setLibraryCoder(CG::INVERSE, &runCoder<InverseCoder>);
+        t.setLibraryCoder(CG::CEXP, &runCoder<CExpCoder>);
         t.setLibraryCoder(CG::ZEROCROSSING, &runCoder<ZcFcnCoder>);
         t.setLibraryCoder(CG::MINNAN, &runCoder<MinMaxWithNanCoder>);
         t.setLibraryCoder(CG::MAXNAN, &runCoder<MinMaxWithNanCoder>);

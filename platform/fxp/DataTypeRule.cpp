@@ -1,4 +1,5 @@
-// The dot product's fraction correction and the description helpers.
+// Fraction corrections of the dot product and the reciprocal, the magnitude-and-angle table
+// type, and the description helpers.
 #include "fxp/DataTypeRule.hpp"
 
 #include <cmath>
@@ -45,6 +46,50 @@ const char* DataTypeRule::dotProductFractionCorrection(bool /*aYIsComplex*/, con
     aCorrection.kind = 3;
     aCorrection.storedValue = static_cast<int64_t>(stored);
     aValueType = fxpDataTypeProp::fixpt(false, 32, exponent);
+    return nullptr;
+}
+
+const char* DataTypeRule::GetMagAng2CmpxLutDTypeProp(const fxpDataTypeProp& aAngle, fxpDataTypeProp& aTable) const
+{
+    if (aAngle.isDouble() || aAngle.isSingle()) {
+        aTable = aAngle;
+        return nullptr;
+    }
+    if (aAngle.isScaledDouble()) {
+        aTable = fxpDataTypeProp::doubleProp();
+        return nullptr;
+    }
+    if (!aAngle.isFixedPoint()) {
+        return "the angle of a magnitude-and-angle conversion is not a number";
+    }
+    unsigned wordLength = aAngle.wordLength < 2 ? 2 : aAngle.wordLength;
+    aTable = fxpDataTypeProp::fixpt(true, wordLength, -static_cast<int>(wordLength) + 1);
+    return nullptr;
+}
+
+const char* DataTypeRule::getFractionCorrectionForReciprocal(bool, const fxpDataTypeProp& aU, const fxpDataTypeProp& aY,
+                                                             FractionCorrection& aCorrection, fxpDataTypeProp& aValueType)
+{
+    aCorrection = FractionCorrection();
+    if (!aU.isFixptOrScaledDouble() || !aY.isFixptOrScaledDouble() ||
+        (aU.slopeAdjustmentFactor == 1.0 && aY.slopeAdjustmentFactor == 1.0)) {
+        return nullptr;
+    }
+    if (aU.bias != 0.0 || aY.bias != 0.0) {
+        return "a reciprocal of types with both a slope adjustment and a bias has no fraction correction";
+    }
+    // The factor m 2^e with m in [2^31, 2^32).
+    int exponent = 0;
+    double mantissa = std::frexp(1.0 / (aU.slopeAdjustmentFactor * aY.slopeAdjustmentFactor), &exponent);
+    int64_t stored = static_cast<int64_t>(std::llround(std::ldexp(mantissa, 32)));
+    int fixedExponent = exponent - 32;
+    if (stored == (int64_t(1) << 32)) {
+        stored >>= 1;
+        ++fixedExponent;
+    }
+    aCorrection.kind = 3;
+    aCorrection.storedValue = stored;
+    aValueType = fxpDataTypeProp::fixpt(false, 32, fixedExponent);
     return nullptr;
 }
 

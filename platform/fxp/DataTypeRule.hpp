@@ -1,10 +1,12 @@
-// Type rules of fixed-point operations: the fraction correction that scales the products of a
-// dot product into its result, and the description helpers its users apply (slope
+// Type rules of fixed-point operations: the fraction corrections that scale the products of a
+// dot product and the quotient of a reciprocal into their results, the table type of the
+// magnitude-and-angle conversion, and the description helpers their users apply (slope
 // normalisation, the real-world value of a stored integer).
 #pragma once
 
 #include <cstdint>
 
+#include "fxp/fxpBlockProperties.hpp"
 #include "fxp/fxpDataTypeProp.hpp"
 
 namespace FXP {
@@ -25,6 +27,25 @@ struct FractionCorrection {
 
 class DataTypeRule {
 public:
+    DataTypeRule() = default;
+    explicit DataTypeRule(const fxpBlockProperties& aProperties) : fProperties(aProperties) {}
+
+    // The element type of the CORDIC angle table of a magnitude-and-angle conversion for the
+    // angle's description: floating point stays as it is (scaled double becomes double); fixed
+    // point gives a signed type of the angle's word length (at least 2) with all but one bit
+    // for the fraction, since every entry lies in [0, pi/4]. Null on success.
+    const char* GetMagAng2CmpxLutDTypeProp(const fxpDataTypeProp& aAngle, fxpDataTypeProp& aTable) const;
+
+    // The correction of y = 1/u for the descriptions of the scalar bases of u and y. Floating-
+    // point kinds and binary-point fixed point (slope adjustments 1, biases allowed) need none
+    // (kind 0). A slope adjustment other than 1 on either side gives kind 3 with the factor
+    // 1 / (adj(u) * adj(y)), held in an unsigned 32-bit value type of 32 significant bits; a
+    // bias together with such a slope has no correction: the answer is the error text. Null on
+    // success. Whether y is complex plays no part.
+    static const char* getFractionCorrectionForReciprocal(bool aYIsComplex, const fxpDataTypeProp& aU,
+                                                          const fxpDataTypeProp& aY, FractionCorrection& aCorrection,
+                                                          fxpDataTypeProp& aValueType);
+
     // The correction of y = sum(conj(u1) * u2) for the descriptions of y, u1 and u2 (scalar
     // bases). Floating-point, scaled-double and boolean descriptions need none (kind 0). Fixed
     // point with slope adjustment 1 throughout needs none either; otherwise the factor
@@ -35,6 +56,11 @@ public:
     static const char* dotProductFractionCorrection(bool aYIsComplex, const fxpDataTypeProp& aY,
                                                     const fxpDataTypeProp& aU1, const fxpDataTypeProp& aU2,
                                                     FractionCorrection& aCorrection, fxpDataTypeProp& aValueType);
+
+    const fxpBlockProperties& properties() const { return fProperties; }
+
+private:
+    fxpBlockProperties fProperties;
 };
 
 }  // namespace FXP

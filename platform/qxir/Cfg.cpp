@@ -230,10 +230,41 @@ void appendPreOrder(Expr* aExpr, std::vector<Node*>& aOut)
 }
 }  // namespace
 
-std::vector<Stmt*> Cfg::statementsInOrder() { return statementsInOrder(structure::reachableFrom(fEntry)); }
+namespace {
+// The statements of a graph that is one straight line of expression statements and comments
+// (each entered and left by one edge), in order; false for any other shape. That is the order
+// the structured walk gives such a graph, at a fraction of its cost.
+bool straightLine(EntryStmt* aEntry, ExitStmt* aExit, std::vector<Stmt*>& aOut)
+{
+    for (Stmt* s = aEntry->successor(0); s != aExit; s = s->successor(0)) {
+        bool plain = s != nullptr && (s->kind() == Stmt::EXPR_STMT || s->kind() == Stmt::COMMENT) &&
+                     s->numInEdges() == 1 && s->numOutEdges() == 1 && s->inEdge(0) != nullptr;
+        if (!plain) {
+            aOut.clear();
+            return false;
+        }
+        aOut.push_back(s);
+    }
+    return true;
+}
+}  // namespace
+
+std::vector<Stmt*> Cfg::statementsInOrder()
+{
+    std::vector<Stmt*> line;
+    if (straightLine(fEntry, fExit, line)) {
+        return line;
+    }
+    return statementsInOrder(structure::reachableFrom(fEntry));
+}
+
 
 std::vector<Stmt*> Cfg::statementsInOrder(const structure::LiveSet& live)
 {
+    std::vector<Stmt*> line;
+    if (straightLine(fEntry, fExit, line)) {
+        return line;
+    }
     structure::Result r = structure::structureFrom(fEntry->successor(0), nullptr, live);
     std::vector<Stmt*> stmts;
     if (r.ok) {

@@ -198,10 +198,11 @@ private:
 
 size_t LiveSet::find(const Stmt* aStmt) const
 {
-    size_t mask = fSlots.size() - 1;
+    const Stmt* const* table = slots();
+    size_t mask = fCapacity - 1;
     // Statements are at least 8-byte aligned: the low bits carry nothing.
     size_t i = (reinterpret_cast<uintptr_t>(aStmt) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-    while (fSlots[i] != nullptr && fSlots[i] != aStmt) {
+    while (table[i] != nullptr && table[i] != aStmt) {
         i = (i + 1) & mask;
     }
     return i;
@@ -213,20 +214,21 @@ std::pair<const Stmt*, bool> LiveSet::insert(const Stmt* aStmt)
         return {aStmt, false};
     }
     size_t i = find(aStmt);
-    if (fSlots[i] == aStmt) {
+    if (slots()[i] == aStmt) {
         return {aStmt, false};
     }
-    if (2 * (fSize + 1) > fSlots.size()) {
-        std::vector<const Stmt*> old(2 * fSlots.size(), nullptr);
-        old.swap(fSlots);
+    if (2 * (fSize + 1) > fCapacity) {
+        std::vector<const Stmt*> old(slots(), slots() + fCapacity);
+        fCapacity *= 2;
+        fHeap.assign(fCapacity, nullptr);
         for (const Stmt* s : old) {
             if (s != nullptr) {
-                fSlots[find(s)] = s;
+                fHeap[find(s)] = s;
             }
         }
         i = find(aStmt);
     }
-    fSlots[i] = aStmt;
+    slots()[i] = aStmt;
     ++fSize;
     return {aStmt, true};
 }

@@ -2,6 +2,8 @@
 // a region, for the node list, the printer and the verifier.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,17 +40,32 @@ struct Result {
 // (graphs are walked for their live statements on every compaction and node-list rebuild).
 class LiveSet {
 public:
-    LiveSet() : fSlots(16, nullptr) {}
-    size_t count(const Stmt* aStmt) const { return fSlots[find(aStmt)] == aStmt && aStmt != nullptr ? 1 : 0; }
+    LiveSet() = default;
+    LiveSet(const LiveSet& aOther) { *this = aOther; }
+    LiveSet& operator=(const LiveSet& aOther)
+    {
+        fHeap = aOther.fHeap;
+        std::copy(std::begin(aOther.fInline), std::end(aOther.fInline), std::begin(fInline));
+        fSize = aOther.fSize;
+        fCapacity = aOther.fCapacity;
+        return *this;
+    }
+    size_t count(const Stmt* aStmt) const { return aStmt != nullptr && slots()[find(aStmt)] == aStmt ? 1 : 0; }
     // The second member tells whether the statement was added (it was not in the set).
     std::pair<const Stmt*, bool> insert(const Stmt* aStmt);
     size_t size() const { return fSize; }
 
 private:
+    // Small graphs fit the inline table; larger ones move to the heap.
+    static constexpr size_t INLINE_SLOTS = 32;
+    const Stmt* const* slots() const { return fHeap.empty() ? fInline : fHeap.data(); }
+    const Stmt** slots() { return fHeap.empty() ? fInline : fHeap.data(); }
     // The slot of aStmt, or the empty slot where it would go.
     size_t find(const Stmt* aStmt) const;
-    std::vector<const Stmt*> fSlots;
+    const Stmt* fInline[INLINE_SLOTS] = {};
+    std::vector<const Stmt*> fHeap;
     size_t fSize = 0;
+    size_t fCapacity = INLINE_SLOTS;
 };
 
 // Statements reachable from aStart over out-edges.

@@ -115,6 +115,12 @@ struct Callee {
         record = std::make_shared<CG::AlgorithmFcnInfo>(aRecord);
         return *this;
     }
+    // A record of the algorithm (0 exact; 1 CORDIC or Newton-Raphson), the iteration count and
+    // the operation type set so far.
+    Callee& withAlgorithm(uint32_t aId, uint32_t aIterations)
+    {
+        return withRecord(CG::AlgorithmFcnInfo(operationType, aId, aIterations, 0));
+    }
 };
 
 // Runs a function on stored integers of one fixed-point input type.

@@ -406,6 +406,54 @@ std::vector<BadCall> badCalls()
              t.callFcn("f", Callee::algorithm(CG::SIGNEDSQRT), {t.fix(true, 16, 8)}, t.fix(true, 16, 8));
          },
          "signedsqrt: the root is taken in floating point: neither operand is floating point"},
+        {"a CORDIC atan2 of no iteration",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, 0), {t.dbl(), t.dbl()}, t.dbl());
+         },
+         "atan2: the CORDIC iteration count 0 is outside 1 to 127"},
+        {"a CORDIC sine of 128 iterations",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SIN).withAlgorithm(1, 128), {t.dbl()}, t.dbl());
+         },
+         "sin: the CORDIC iteration count 128 is outside 1 to 127"},
+        {"a CORDIC cosine of a negative count",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_COS).withAlgorithm(1, 0xFFFFFFFFu), {t.dbl()}, t.dbl());
+         },
+         "cos: the CORDIC iteration count -1 is outside 1 to 127"},
+        {"a sine of algorithm 2",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::intrinsic(CG::INTRINSIC_SIN).withAlgorithm(2, 8), {t.dbl()}, t.dbl());
+         },
+         "sin: algorithm id 2 is neither 0 (exact) nor 1 (CORDIC)"},
+        {"a reciprocal of algorithm 3",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RECIPROCAL).withAlgorithm(3, 2), {t.dbl()}, t.dbl());
+         },
+         "reciprocal: algorithm id 3 is neither 0 (exact) nor 1 (Newton-Raphson)"},
+        {"a Newton-Raphson reciprocal without a script",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RECIPROCAL).withAlgorithm(1, 2), {t.dbl()}, t.dbl());
+         },
+         "reciprocal: the Newton-Raphson reciprocal has no script implementation"},
+        {"a fixed-point Newton-Raphson reciprocal square root in s16En14",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RSQRT).withOperationType(t.fix(true, 16, 14)).withAlgorithm(1, 2),
+                       {t.fix(true, 16, 10)}, t.fix(false, 16, 12));
+         },
+         "rsqrt: the Newton-Raphson operation type fixpt<s,16,-14> is not signed binary-point fixed point with three "
+         "integer bits or more"},
+        {"an exact fixed-point reciprocal square root",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RSQRT), {t.fix(true, 16, 10)}, t.fix(false, 16, 12));
+         },
+         "rsqrt: the exact reciprocal square root is taken in floating point, not in fixpt<s,16,-10>"},
+        {"a reciprocal of a slope and a bias",
+         [=](qxtest::LoweringTest& t) {
+             t.callFcn("f", Callee::algorithm(CG::RECIPROCAL), {t.t().fixptType(true, 8, 1.5, -4, 2.0)},
+                       t.fix(true, 8, 4));
+         },
+         "reciprocal: a reciprocal of types with both a slope adjustment and a bias has no fraction correction"},
     };
 }
 
