@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -228,6 +229,11 @@ void Call::checkFloat(std::function<double(const std::vector<double>&)> aReferen
             ok = std::isnan(expected) && std::isnan(got);
         } else if (got == 0 && expected == 0) {
             ok = !aZeroSignMatters || std::signbit(got) == std::signbit(expected);
+        } else if (std::isinf(expected) && !std::isinf(got) && aMaxUlps >= 1) {
+            // A reference just past the largest finite value rounds to infinity; the largest
+            // finite value is then within one ulp of it.
+            double largest = singleOut ? double(FLT_MAX) : DBL_MAX;
+            ok = got == std::copysign(largest, expected);
         } else {
             ok = qxtest::ulpsApart(got, expected, singleOut) <= aMaxUlps;
         }
@@ -321,6 +327,15 @@ Result runCall(const Identity& aIdentity, uint64_t aCallSeed, unsigned aInputs, 
                     result.outcome = MISMATCH;
                     result.message = "a call of " + name + " is left after lowering";
                     return result;
+                }
+            }
+        }
+        if (std::getenv("QXALG_DIFFERENTIAL_PRINT")) {  // the lowered module and utility scope
+            for (CG::Scope* scope : {call->module, call->utilities}) {
+                for (CG::Symbol* symbol : scope->symbols()) {
+                    if (CG::Fcn* f = CG::Fcn::cast(symbol)) {
+                        std::fprintf(stderr, "%s\n", CG::Printer::print(f).c_str());
+                    }
                 }
             }
         }

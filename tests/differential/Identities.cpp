@@ -494,7 +494,8 @@ void ldexpFloat(Call& c)
 // Real powers: with non-finite support a NaN operand gives NaN, and so does |u1| = 1 with an
 // infinite exponent; exponent 0 gives 1, 1 gives u1, -1 gives 1 / u1, 2 gives u1 u1 and 0.5 the
 // square root (NaN below zero, +0 for -0); a negative base (-inf among them) with a finite
-// fractional exponent has no real power: NaN; the C library's pow everywhere else.
+// fractional exponent has no real power: NaN; the C library's pow everywhere else. Without
+// non-finite support the call is the target's pow itself.
 void powFloat(Call& c)
 {
     FloatChoices f = floatChoices(c);
@@ -505,9 +506,13 @@ void powFloat(Call& c)
     c.build(Callee::intrinsic(CG::INTRINSIC_POW).nonFinites(f.snf).inlined(f.inlined), {t, t}, t);
     c.operands = {c.floatOperand(f.single, !f.snf), c.floatOperand(f.single, !f.snf)};
     bool single = f.single;
+    bool snf = f.snf;
     c.checkFloat(
-        [single](const std::vector<double>& u) {
+        [single, snf](const std::vector<double>& u) {
             double a = u[0], b = u[1];
+            if (!snf) {
+                return single ? double(std::pow(float(a), float(b))) : std::pow(a, b);
+            }
             if (std::isnan(a) || std::isnan(b) || (std::fabs(a) == 1 && std::isinf(b))) {
                 return nan();
             }

@@ -72,11 +72,16 @@ int main(int argc, char** argv)
     }
     auto start = std::chrono::steady_clock::now();
     auto last = start;
+    size_t printed = 0;
     auto seconds = [&](std::chrono::steady_clock::time_point t) {
         return std::chrono::duration<double>(t - start).count();
     };
     qxdiff::RunSummary summary =
         qxdiff::runMany(seed, first, calls, only, [&](uint64_t aDone, const qxdiff::RunSummary& aSummary) {
+            // Failures as they come, so a long run shows them at once.
+            for (; printed < aSummary.failures.size(); ++printed) {
+                std::fprintf(stderr, "\n%s\n", aSummary.failures[printed].c_str());
+            }
             auto now = std::chrono::steady_clock::now();
             if (aDone == calls || now - last > std::chrono::seconds(2)) {
                 last = now;
