@@ -104,8 +104,10 @@ void sqrtFixpt(Call& c)
     c.keep({CG::INTRINSIC_ISINF});
     Callee callee = Callee::intrinsic(CG::INTRINSIC_SQRT).nonFinites(snf).inlined(inlined).withModes(modes.first, modes.second);
     // A record's operation type holds the squares of y exactly; it is given where it holds u too:
-    // u of y's format with no more fraction bits than bits (u5En8 would overflow u10En16).
-    bool recordHoldsU = u.isSigned == y.isSigned && u.wl == y.wl && u.exp == y.exp && -y.exp <= int(y.wl);
+    // u of y's format with no more fraction bits than bits (u5En8 would overflow u10En16) and no
+    // positive exponent (u4E1 would round in u8E2).
+    bool recordHoldsU =
+        u.isSigned == y.isSigned && u.wl == y.wl && u.exp == y.exp && y.exp <= 0 && -y.exp <= int(y.wl);
     if (recordHoldsU && c.rng.chance(50)) {
         c.note("record");
         callee.withOperationType(c.t().fixptType(y.isSigned, 2 * y.wl + (y.isSigned ? 1 : 0), 1.0, 2 * y.exp, 0.0));
