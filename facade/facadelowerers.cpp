@@ -4,12 +4,15 @@
 // lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
 #include "facade/facadelowerers.hpp"
 
+#include "math/cg_arithshift.hpp"
+
 namespace CG {
 
 const FacadeLowerers& FacadeLowerers::standard()
 {
     static const FacadeLowerers lowerers = [] {
         FacadeLowerers l;
+        l.arithShift = &runFacadeLowerer<CGArithShiftLower>;
         return l;
     }();
     return lowerers;

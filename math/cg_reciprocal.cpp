@@ -1,6 +1,8 @@
 // The reciprocal coder.
 #include "math/cg_reciprocal.hpp"
 
+#include <algorithm>
+
 #include "facade/codertools.hpp"
 #include "fxp/DataType.hpp"
 #include "fxp/DataTypeRule.hpp"
@@ -19,11 +21,17 @@ namespace {
 
 bool isNumber(const CG::Type* aType) { return !CG::BoolType::isa(CG::TypeTools::scalarBase(const_cast<CG::Type*>(aType))); }
 
+// Fraction bits below y's LSB that a quotient keeps for the correction factor.
+constexpr int kCorrectionGuardBits = 8;
+
 // The types of the exact fixed-point reciprocal: the correction, the unbiased types (Tb, Ta) and
-// the quotient's types (Tq, Td, Tn) with the numerator q; the first error text or null.
+// the quotient's types (Tq, Td, Tn) with the numerator q; the first error text or null. With a
+// correction factor, y is the type without slope adjustment and the quotient is taken in a wider
+// type (guard bits below y's LSB, and room for 1/u of every nonzero u), so the product with the
+// factor rounds and overflows once, into y.
 struct ReciprocalTypes {
     FXP::FractionCorrection correction;
-    fxpDataTypeProp correctionType, u, y, tb, ta, tq, td, tn;
+    fxpDataTypeProp correctionType, u, y, quotientY, tb, ta, tq, td, tn;
     double q = 0;
 
     const char* derive(MathConstructionFacade& aBuild, bool aYIsComplex, CG::Type* aU, CG::Type* aY)
@@ -35,13 +43,25 @@ struct ReciprocalTypes {
         if (const char* errmsg = FXP::DataTypeRule::getFractionCorrectionForReciprocal(aYIsComplex, u, y, correction, correctionType)) {
             return errmsg;
         }
+        quotientY = y;
         if (correction.kind != 0) {
             u.slopeAdjustmentFactor = 1.0;
             u.bias = 0.0;
             y.slopeAdjustmentFactor = 1.0;
             y.bias = 0.0;
+            quotientY = y;
+            quotientY.isSigned = u.isSigned || y.isSigned;
+            quotientY.fixedExponent = y.fixedExponent - kCorrectionGuardBits;
+            // The largest |1/u| is 2^-Eu, 2^(-Eu - Ey) stored LSBs.
+            int magnitudeBits = std::max(-u.fixedExponent - quotientY.fixedExponent + 1, 0);
+            int bits = std::max(static_cast<int>(y.wordLength) + kCorrectionGuardBits,
+                                magnitudeBits + (quotientY.isSigned ? 1 : 0));
+            if (bits > 128) {
+                return "the reciprocal's quotient before the correction factor needs more than 128 bits";
+            }
+            quotientY.wordLength = static_cast<unsigned>(bits);
         }
-        if (const char* errmsg = fxpReciprocalTypesRemoveBias(properties, y, u, &tb, &ta)) {
+        if (const char* errmsg = fxpReciprocalTypesRemoveBias(properties, quotientY, u, &tb, &ta)) {
             return errmsg;
         }
         return fxpReciprocalTypesRemoveSlope(properties, tb, ta, &tq, &td, &tn, &q);
@@ -179,10 +199,11 @@ CG::Region* ReciprocalCoder::buildFixptBodyR(CG::Array<CG::Var*>& aInputs, CG::A
         yt = fxpDtProp2T(types.y);
     }
     // 2. Without the biases, then the quotient of the numerator and the stored integer.
-    CG::Expr* e2 = castE(e, fxpDtProp2T(types.ta));
-    CG::Expr* d = unaryE(CG::OP_RETYPE, e2, fxpDtProp2T(types.td));
-    CG::Expr* quotient = divisionE(numericConstE(fxpDtProp2T(types.tn), types.q), d, fxpDtProp2T(types.tq));
-    CG::Expr* r = castE(unaryE(CG::OP_RETYPE, quotient, fxpDtProp2T(types.tb)), yt);
+    CG::Type* tdT = fxpDtProp2T(types.td);
+    CG::Var* dV = localV(tdT);
+    CG::Region* body = basicBlockR(assignS(dV, unaryE(CG::OP_RETYPE, castE(e, fxpDtProp2T(types.ta)), tdT)));
+    CG::Expr* quotient = divisionE(numericConstE(fxpDtProp2T(types.tn), types.q), derefE(dV), fxpDtProp2T(types.tq));
+    CG::Expr* r = unaryE(CG::OP_RETYPE, quotient, fxpDtProp2T(types.tb));
     // 3. The correction factor.
     if (types.correction.kind == 3) {
         CG::Type* cgCorrectionT = fxpDtProp2T(types.correctionType);
@@ -190,11 +211,15 @@ CG::Region* ReciprocalCoder::buildFixptBodyR(CG::Array<CG::Var*>& aInputs, CG::A
         FXP::DataType correctionType(types.correctionType);
         double factor = FXP::DataValue::fromCompact(correctionType, types.correction.storedValue).toDouble();
         r = multiplyE(r, numericConstE(cgCorrectionT, factor), yt);
+    } else {
+        r = castE(r, yt);
     }
     CG::Region* main = basicBlockR(assignS(yV, unaryE(CG::OP_RETYPE, r, yV->type())));
-    // A zero divisor gives the largest y, as +Inf would.
-    return ifR(equalE(derefE(uV), numericConstE(ub, 0.0)), basicBlockR(assignS(yV, NRTools::maxValueE(*this, yb))),
-               main);
+    // A zero divisor gives the largest y, as +Inf would. The divisor is tested, not u: zero need
+    // not be a value of u's type.
+    body->append(ifR(equalE(derefE(dV), numericConstE(tdT, 0.0)), basicBlockR(assignS(yV, NRTools::maxValueE(*this, yb))),
+                     main));
+    return body;
 }
 
 }  // namespace ALG

@@ -28,19 +28,27 @@ const char* fxpNormalizationAssignment(const fxpBlockProperties&, const fxpDataT
 
 namespace {
 
-// The binary-point type at aProp's slope that holds every real-world value of aProp (bias
-// included); false when that needs more than 128 bits.
+// The unbiased type at aProp's slope, or a finer power of two when the bias is no multiple of
+// it, that holds every real-world value of aProp (bias included) exactly; false when that needs
+// more than 128 bits.
 bool unbiased(const fxpDataTypeProp& aProp, fxpDataTypeProp* aOut)
 {
     *aOut = aProp;
     if (aProp.bias == 0.0) {
         return true;
     }
-    FXP::DataType t(aProp);
     double slope = std::ldexp(aProp.slopeAdjustmentFactor, aProp.fixedExponent);
+    if (aProp.slopeAdjustmentFactor == 1.0) {
+        int exponent = aProp.fixedExponent;
+        while (exponent > -1100 && std::ldexp(aProp.bias, -exponent) != std::trunc(std::ldexp(aProp.bias, -exponent))) {
+            --exponent;
+        }
+        aOut->fixedExponent = exponent;
+    }
+    double step = std::ldexp(aOut->slopeAdjustmentFactor, aOut->fixedExponent);
     double lo = aProp.bias + slope * (aProp.isSigned ? -std::ldexp(1.0, static_cast<int>(aProp.wordLength) - 1) : 0.0);
     double hi = aProp.bias + slope * (std::ldexp(1.0, static_cast<int>(aProp.wordLength) - (aProp.isSigned ? 1 : 0)) - 1);
-    double magnitude = std::max(std::fabs(lo), std::fabs(hi)) / slope + 1;
+    double magnitude = std::max(std::fabs(lo), std::fabs(hi)) / step + 1;
     bool isSigned = lo < 0;
     int bits = static_cast<int>(std::ceil(std::log2(magnitude + 1))) + (isSigned ? 1 : 0);
     if (bits > 128) {

@@ -88,4 +88,12 @@ ScalarValue convertImprecise(double aValue, const Type* aType, const MathModes& 
 }
 
 }  // namespace ConstTools
+
+int16_t cg_const_sint16_value(const Const* aConst)
+{
+    const NumericConst* n = NumericConst::cast(const_cast<Const*>(aConst));
+    long long v = n ? n->integerValue() : 0;
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v));
+}
+
 }  // namespace CG

@@ -1,6 +1,8 @@
 // Conversions between host numbers and the values of numeric constants.
 #pragma once
 
+#include <cstdint>
+
 #include "qxir/MathModes.hpp"
 #include "qxir/Symbol.hpp"
 
@@ -27,4 +29,9 @@ extern const MathModes defaultMathMode;
 ScalarValue convertImprecise(double aValue, const Type* aType, const MathModes& aModes);
 
 }  // namespace ConstTools
+
+// The value of a numeric constant as a 16-bit integer: its real part truncated toward zero and
+// saturated to -32768..32767; 0 for NaN and for any other constant.
+int16_t cg_const_sint16_value(const Const* aConst);
+
 }  // namespace CG

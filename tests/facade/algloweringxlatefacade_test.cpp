@@ -70,8 +70,7 @@ protected:
         CG::Fcn* callee = zcCallee(aSignal, aEvent, aState);
         CG::AbstractCallExpr* call = CG::AbstractCallExpr::cast(
             a->callE(callee, {directionE(*a, aText, aNumber), a->derefE(state), a->derefE(fcn->inputVar(0))}, aEvent));
-        a->insertRegionAtEnd(a->basicBlockR({a->assignS(state, a->derefE(fcn->inputVar(1))),
-                                             a->assignS(e, a->numericConstE(aEvent, 0.0))}));
+        a->insertRegionAtEnd(a->basicBlockR({a->assignS(state, a->derefE(fcn->inputVar(1))), a->assignS(e, zeroE(*a, aEvent))}));
         switch (aPlacement) {
         case Placement::ASSIGNED: a->insertRegionAtEnd(a->basicBlockR(a->assignS(e, call))); break;
         case Placement::NESTED:
@@ -85,6 +84,17 @@ protected:
         }
         a->insertRegionAtEnd(a->basicBlockR(a->assignS(fcn->outputVar(1), a->derefE(state))));
         return call;
+    }
+
+    // 0 of a numeric type, or the matrix of zeros of a matrix type.
+    CG::Expr* zeroE(CG::SimpleConstructionFacade& a, CG::Type* aType)
+    {
+        CG::MatrixType* m = CG::MatrixType::cast(aType);
+        if (m == nullptr) {
+            return a.numericConstE(aType, 0.0);
+        }
+        std::vector<double> zeros(m->numElements(), 0.0);
+        return a.constE(CG::ConstFactory(ctx.get()).matrixFromDoubles(aType, nullptr, nullptr, zeros));
     }
 
     void translate(uint32_t aConfig)
@@ -375,6 +385,102 @@ std::vector<RunCase> runCases()
 
 INSTANTIATE_TEST_SUITE_P(Signals, ZcRunTest, ::testing::ValuesIn(runCases()),
                          [](const ::testing::TestParamInfo<RunCase>& aInfo) { return aInfo.param.name; });
+
+// ---- The whole road: translation, the driver, the scripted engine ----
+
+struct RoadCase {
+    std::string name;
+    uint32_t config;
+    int direction;
+    bool matrixSignal;
+    std::string utilityName;
+};
+
+void PrintTo(const RoadCase& aCase, std::ostream* aOut) { *aOut << aCase.name; }
+
+class ZcRoadTest : public XlateTest, public ::testing::WithParamInterface<RoadCase> {};
+
+// ALG::AlgorithmLowerModule translates the call, its driver lowers the algorithm call through
+// the zero-crossing coder, and the coder interface compiles the fixture engine into the
+// utility function; the lowered module then runs over a signal.
+TEST_P(ZcRoadTest, LowersEndToEndAndDetectsTheCrossings)
+{
+    const RoadCase& c = GetParam();
+    const char* dir = c.direction > 0 ? "zc_rising" : (c.direction < 0 ? "zc_falling" : "zc_any");
+    CG_CalleeDefaults& engine = ctx->algorithmDefaults(CG::ZEROCROSSING);
+    engine.loweredByOZT = true;
+    engine.scriptPath = ctx->intern(ozttest::fixtureDir() + "/" + dir + (c.config == BXVQ ? "4" : ""));
+    const size_t n = c.matrixSignal ? 3 : 1;
+    CG::Type* signal = c.matrixSignal ? t().staticMatrixType(dbl(), {n, 1}) : dbl();
+    build(Placement::ASSIGNED, nullptr, c.direction, signal, signal, signal);
+    qxtest::EntryFlags flags = c.config == BXVQ ? qxtest::EntryFlags().designVerification() : qxtest::EntryFlags().plc();
+    if (c.matrixSignal && c.config == BXVQ) {
+        // The typed zeros of configuration 1 are scalars: a matrix state or event is reported
+        // by each of the entry point's three passes and the call stays.
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+        lower(flags);
+        EXPECT_EQ(recorder.texts(), std::vector<std::string>(3, "NumericType::isa(outEventType)"));
+        EXPECT_NE(CG::Printer::print(fcn).find("BxLibQXIRZCFcn("), std::string::npos);
+        EXPECT_EQ(zcCall(), nullptr);
+        EXPECT_EQ(verifyAll(), "");
+        return;
+    }
+    lower(flags);
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_TRUE(remainingCallees(module).empty());
+    EXPECT_TRUE(remainingCallees(utilities).empty());
+    std::vector<std::string> names;
+    for (CG::Symbol* sym : utilities->symbols()) {
+        if (CG::Fcn::isa(sym)) {
+            names.push_back(sym->name());
+        }
+    }
+    EXPECT_EQ(names, std::vector<std::string>{c.utilityName});
+
+    // Element k of the signal runs the samples shifted by k, so each element crosses at its own time.
+    std::vector<double> samples = {0.5, -0.25, -1.5, 0, 0.75, 2, 0, -0.5, 0.25, 0, 0, -3};
+    std::vector<std::vector<double>> expected;
+    for (size_t k = 0; k < n; ++k) {
+        std::vector<double> shifted(samples.begin() + static_cast<long>(k), samples.end());
+        shifted.insert(shifted.end(), samples.begin(), samples.begin() + static_cast<long>(k));
+        expected.push_back(referenceEvents(shifted, c.direction));
+    }
+    CG::Value s = interp().make(signal, 0.0);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        std::vector<double> in;
+        for (size_t k = 0; k < n; ++k) {
+            in.push_back(samples[(i + k) % samples.size()]);
+        }
+        CG::Value u = c.matrixSignal ? interp().makeMatrix(signal, in) : interp().make(signal, in[0]);
+        std::vector<CG::Value> out = interp().run(fcn, {u, s});
+        s = out.at(1);
+        for (size_t k = 0; k < n; ++k) {
+            double e = c.matrixSignal ? out.at(0).elements().at(k).toDouble() : out.at(0).toDouble();
+            EXPECT_EQ(e, expected[k][i]) << "sample " << i << " element " << k;
+        }
+    }
+}
+
+std::vector<RoadCase> roadCases()
+{
+    std::vector<RoadCase> cases;
+    for (uint32_t config : {PLC, BXVQ}) {
+        for (int direction : {1, -1, 0}) {
+            for (bool matrix : {false, true}) {
+                const char* d = direction > 0 ? "RISING" : (direction < 0 ? "FALLING" : "ANY");
+                std::string name = std::string(config == PLC ? "Plc" : "Bxvq") +
+                                   (direction > 0 ? "Rising" : (direction < 0 ? "Falling" : "Any")) +
+                                   (matrix ? "MatrixSignal" : "");
+                cases.push_back({name, config, direction, matrix,
+                                 (config == PLC ? std::string("ZCFCN_d_") : std::string("rt_zcfcnd_snf")) + d});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, ZcRoadTest, ::testing::ValuesIn(roadCases()),
+                         [](const ::testing::TestParamInfo<RoadCase>& aInfo) { return aInfo.param.name; });
 
 // ---- Sign ----
 

@@ -575,7 +575,8 @@ TEST_F(DispatchTest, RowsByIdentityAndConfiguration)
 
 TEST_F(DispatchTest, StandardRowsLeaveTheirCallsForLater)
 {
-    for (int id : {12, 14, 17, 24, 25}) {
+    // Row 12 is switched on: the arithmetic shift lowerer's tests run it through this dispatcher.
+    for (int id : {14, 17, 24, 25}) {
         CG::Fcn* f = makeFcn(("s" + std::to_string(id)).c_str(), {dbl()}, {dbl()});
         CG::AbstractCallExpr* call = libraryCall(f, id);
         AlgorithmLoweringFacade pass(f, &checker, utilities, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // The shared harness of the lowering tests.
 #include "LoweringHarness.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -231,13 +232,20 @@ int64_t LoweringTest::runStored(CG::Fcn* aFcn, const std::vector<int64_t>& aInpu
     std::mt19937_64 random(aSweep.seed);
     std::uniform_int_distribution<int64_t> pick(minStored, maxStored);
     int64_t count = aSweep.samples ? aSweep.samples : maxStored - minStored + 1;
+    unsigned outBits = interp().dataType(aFcn->outputType(0)).wordLength();
     int64_t failures = 0;
     std::ostringstream report;
     for (int64_t n = 0; n < count; ++n) {
         int64_t q = aSweep.samples ? pick(random) : minStored + n;
         int64_t got = runStored(aFcn, {q});
         int64_t expected = aReference(q);
-        if (got != expected && ++failures <= aSweep.maxReported) {
+        uint64_t distance = got > expected ? uint64_t(got) - uint64_t(expected) : uint64_t(expected) - uint64_t(got);
+        if (aSweep.wrapsAround && outBits < 64) {
+            uint64_t span = uint64_t(1) << outBits;
+            distance %= span;
+            distance = std::min(distance, span - distance);
+        }
+        if (distance > uint64_t(aSweep.tolerance) && ++failures <= aSweep.maxReported) {
             report << "\n  stored input " << q << ": got " << got << ", expected " << expected;
         }
     }

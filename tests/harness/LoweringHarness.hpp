@@ -128,6 +128,10 @@ struct StoredSweep {
     int64_t samples = 0;  // 0: every stored value of the input type; else seeded random inputs
     uint64_t seed = 20261231;
     int maxReported = 5;
+    // Stored LSBs by which output and reference may differ; with wrapsAround the distance is
+    // taken modulo 2^(word length of the output), for results that wrap.
+    int64_t tolerance = 0;
+    bool wrapsAround = false;
 };
 
 class LoweringTest : public ::testing::Test {

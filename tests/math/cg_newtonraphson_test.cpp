@@ -11,8 +11,8 @@ namespace {
 
 class NRTest : public TrigTest {
 public:
-    NRTest() { keep({CG::INTRINSIC_SQRT, CG::INTRINSIC_ISINF, CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF,
-                     CG::INTRINSIC_FREXP, CG::INTRINSIC_LDEXP}); }
+    // sqrt stays for the C library; the non-finite tests and values are lowered.
+    NRTest() { keep({CG::INTRINSIC_SQRT}); }
 };
 
 // The long sweeps.
@@ -49,6 +49,9 @@ TEST_F(NRTest, FloatNewtonRaphsonConvergesQuadratically)
         fcns.push_back(callFcn(("f" + std::to_string(n)).c_str(), Callee::algorithm(CG::RSQRT).withAlgorithm(1, n).inlined(n != 3),
                                {dbl()}, dbl()));
     }
+    // The lowered frexp would sit in a condition of the engine from which an inlined body cannot
+    // be hoisted: frexp and ldexp stay for the target here.
+    keep({CG::INTRINSIC_FREXP, CG::INTRINSIC_LDEXP});
     lower();
     ASSERT_EQ(verifyAll(), "");
     EXPECT_NE(fcnNamed(utilities, "rt_rsqrtd_snf_NR3"), nullptr);

@@ -10,8 +10,8 @@ namespace {
 
 class TrigExactTest : public TrigTest {
 public:
-    TrigExactTest() { keep({CG::INTRINSIC_SIN, CG::INTRINSIC_COS, CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF, CG::INTRINSIC_GET_NAN});
-    }
+    // sin and cos stay for the C library; the non-finite tests and values are lowered.
+    TrigExactTest() { keep({CG::INTRINSIC_SIN, CG::INTRINSIC_COS}); }
     // The call of aFcn is lowered by its coder, not kept for the target as its leaf calls are.
     static void lowerHere(CG::Fcn* aFcn) { CG::CalleeFcn::cast(onlyCall(aFcn)->calleeFcn())->attributes().hasTflImpl = false; }
     CG::Type* cdbl() { return t().complexType(dbl()); }
@@ -98,7 +98,9 @@ TEST_F(TrigExactTest, Atan2SpecialTable)
     CG::Fcn* plain = callFcn("p", Callee::intrinsic(CG::INTRINSIC_ATAN2).nonFinites(false).withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
                              {dbl(), dbl()}, dbl());
     CG::Fcn* c = callFcn("c", Callee::intrinsic(CG::INTRINSIC_ATAN2), {dbl(), dbl()}, cdbl());
-    keep({CG::INTRINSIC_ATAN2});
+    // The non-finite tests of the special table sit in conditions from which an inlined body
+    // cannot be hoisted: they stay for the target here.
+    keep({CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF, CG::INTRINSIC_GET_NAN});
     for (CG::Fcn* f : {d, s, plain, c}) {
         lowerHere(f);
     }
