@@ -2,22 +2,16 @@
 // configuration it builds nothing and the call stays for the target's own ceil.
 #pragma once
 
-#include "math/scalarmathcoder.hpp"
+#include "math/roundingtools.hpp"
 
 namespace ALG {
 
-class CeilCoder : public ScalarMathCoder {
+class CeilCoder : public CeilOrFloorCoder {
 public:
-    using ScalarMathCoder::ScalarMathCoder;
-    CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
-    void configure() override;
-    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
-    {
-        aInputs = 1;
-        aOutputs = 1;
-        return true;
-    }
-    bool checkCall() override;
+    using CeilOrFloorCoder::CeilOrFloorCoder;
+
+protected:
+    bool roundsUp() const override { return true; }
 };
 
 }  // namespace ALG

@@ -2,21 +2,16 @@
 // configuration it builds nothing and the call stays for the target's own floor.
 #pragma once
 
-#include "math/scalarmathcoder.hpp"
+#include "math/roundingtools.hpp"
 
 namespace ALG {
 
-class FloorCoder : public ScalarMathCoder {
+class FloorCoder : public CeilOrFloorCoder {
 public:
-    using ScalarMathCoder::ScalarMathCoder;
-    CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
-    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
-    {
-        aInputs = 1;
-        aOutputs = 1;
-        return true;
-    }
-    bool checkCall() override;
+    using CeilOrFloorCoder::CeilOrFloorCoder;
+
+protected:
+    bool roundsUp() const override { return false; }
 };
 
 }  // namespace ALG

@@ -34,4 +34,23 @@ void appendRoundingForm(CG::Fcn* aCallee, CG::StringBuffer& aOptions);
 CG::Region* buildCeilOrFloorBodyR(ScalarMathCoder& aCoder, CG::Array<CG::Var*>& aInputs,
                                   CG::Array<CG::Var*>& aOutputs, bool aCeil);
 
+// Ceil and floor: in lowering configuration 2 they round through fix; in any other
+// configuration they build nothing and the call stays for the target's own function.
+class CeilOrFloorCoder : public ScalarMathCoder {
+public:
+    using ScalarMathCoder::ScalarMathCoder;
+    CG::Region* buildBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG::Var*>& aOutputs) override;
+    bool arity(unsigned& aInputs, unsigned& aOutputs) const override
+    {
+        aInputs = 1;
+        aOutputs = 1;
+        return true;
+    }
+    bool checkCall() override;
+
+protected:
+    // Ceil rounds toward +inf, floor toward -inf.
+    virtual bool roundsUp() const = 0;
+};
+
 }  // namespace ALG
