@@ -33,18 +33,10 @@ CG::Region* ModCoder::buildFloatBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG
     CG::Type* t = mCgDtpForOp;
     auto u1 = [&] { return reVar(u1V, t); };
     auto u2 = [&] { return reVar(u2V, t); };
-    CG::Var* q = localV(t);
-    CG::Expr* floorBr = intrinsicCallE(CG::INTRINSIC_FLOOR, t, t, u2());
-    CG::Expr* floorQ = intrinsicCallE(CG::INTRINSIC_FLOOR, t, t, derefE(q));
-    CG::Expr* floorQ2 = intrinsicCallE(CG::INTRINSIC_FLOOR, t, t, derefE(q));
-    CG::Expr* nearInteger = nearIntegerE(q, t, "roundTr != 0", "absTrMinusRoundTr != 0", "absTr != 0");
-    ALG_REQUIRE_TEXT(floorBr != 0 && floorQ != 0 && floorQ2 != 0 && nearInteger != 0, "floorTr != 0");
-
-    CG::Region* body = basicBlockR(assignS(q, divisionE(u1(), u2(), t)));
-    CG::Region* integral = basicBlockR(assignY(yV, minusE(u1(), multiplyE(floorQ, u2(), t), t)));
-    CG::Region* other = ifR(nearInteger, basicBlockR(assignS(yV, zeroOf(yV))),
-                            basicBlockR(assignY(yV, multiplyE(minusE(derefE(q), floorQ2, t), u2(), t))));
-    body->append(ifR(lessThanEqualE(u2(), floorBr), integral, other));
+    CG::Region* body = floatQuotientBodyR(u1V, u2V, yV, t, CG::INTRINSIC_FLOOR, "floorTr != 0");
+    if (body == nullptr) {
+        return nullptr;
+    }
     CG::Expr* zeroDivisor = equalE(u2(), numericConstE(t, 0));
     CG::Region* dividend = basicBlockR(assignY(yV, u1()));
     if (!getSupportNonFinites()) {

@@ -75,18 +75,10 @@ CG::Region* RemCoder::buildFloatBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG
     CG::Type* t = mCgDtpForOp;
     auto u1 = [&] { return reVar(u1V, t); };
     auto u2 = [&] { return reVar(u2V, t); };
-    CG::Var* q = localV(t);
-    CG::Expr* floorBr = intrinsicCallE(CG::INTRINSIC_FLOOR, t, t, u2());
-    CG::Expr* fixQ = intrinsicCallE(CG::INTRINSIC_FIX, t, t, derefE(q));
-    CG::Expr* fixQ2 = intrinsicCallE(CG::INTRINSIC_FIX, t, t, derefE(q));
-    CG::Expr* nearInteger = nearIntegerE(q, t, "roundTr != 0", "absTrMinusRoundTr != 0", "absTr != 0");
-    ALG_REQUIRE_TEXT(floorBr != 0 && fixQ != 0 && fixQ2 != 0 && nearInteger != 0, "fixTr != 0");
-
-    CG::Region* body = basicBlockR(assignS(q, divisionE(u1(), u2(), t)));
-    CG::Region* integral = basicBlockR(assignY(yV, minusE(u1(), multiplyE(fixQ, u2(), t), t)));
-    CG::Region* other = ifR(nearInteger, basicBlockR(assignS(yV, zeroOf(yV))),
-                            basicBlockR(assignY(yV, multiplyE(minusE(derefE(q), fixQ2, t), u2(), t))));
-    body->append(ifR(lessThanEqualE(u2(), floorBr), integral, other));
+    CG::Region* body = floatQuotientBodyR(u1V, u2V, yV, t, CG::INTRINSIC_FIX, "fixTr != 0");
+    if (body == nullptr) {
+        return nullptr;
+    }
     if (!getSupportNonFinites()) {
         return body;  // nothing guards a zero divisor
     }

@@ -5,6 +5,7 @@
 
 #include "facade/codertools.hpp"
 #include "qxir/Fcn.hpp"
+#include "qxir/Region.hpp"
 #include "qxir/Type.hpp"
 #include "qxir/TypeFactory.hpp"
 #include "qxir/TypeTools.hpp"
@@ -126,5 +127,26 @@ CG::Expr* RemainderCoder::isFiniteE(CG::Expr* aValue, CG::Type* aType)
 }
 
 CG::Expr* RemainderCoder::zeroOf(CG::Var* aVar) { return numericConstE(CG::TypeTools::scalarBase(aVar->type()), 0.0); }
+
+CG::Region* RemainderCoder::floatQuotientBodyR(CG::Var* aU1, CG::Var* aU2, CG::Var* aY, CG::Type* aType,
+                                               CG::Intrinsic aRoundQuotient, const char* aMissingText)
+{
+    CG::Var* yV = aY;
+    auto u1 = [&] { return reVar(aU1, aType); };
+    auto u2 = [&] { return reVar(aU2, aType); };
+    CG::Var* q = localV(aType);
+    CG::Expr* floorBr = intrinsicCallE(CG::INTRINSIC_FLOOR, aType, aType, u2());
+    CG::Expr* roundQ = intrinsicCallE(aRoundQuotient, aType, aType, derefE(q));
+    CG::Expr* roundQ2 = intrinsicCallE(aRoundQuotient, aType, aType, derefE(q));
+    CG::Expr* nearInteger = nearIntegerE(q, aType, "roundTr != 0", "absTrMinusRoundTr != 0", "absTr != 0");
+    ALG_REQUIRE_TEXT(floorBr != 0 && roundQ != 0 && roundQ2 != 0 && nearInteger != 0, aMissingText);
+
+    CG::Region* body = basicBlockR(assignS(q, divisionE(u1(), u2(), aType)));
+    CG::Region* integral = basicBlockR(assignY(yV, minusE(u1(), multiplyE(roundQ, u2(), aType), aType)));
+    CG::Region* other = ifR(nearInteger, basicBlockR(assignS(yV, zeroOf(yV))),
+                            basicBlockR(assignY(yV, multiplyE(minusE(derefE(q), roundQ2, aType), u2(), aType))));
+    body->append(ifR(lessThanEqualE(u2(), floorBr), integral, other));
+    return body;
+}
 
 }  // namespace ALG

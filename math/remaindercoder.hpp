@@ -53,6 +53,12 @@ protected:
     // isfinite(aValue), built with the array form and input type aType.
     CG::Expr* isFiniteE(CG::Expr* aValue, CG::Type* aType);
     CG::Expr* zeroOf(CG::Var* aVar);
+    // The floating body without its guards: q = u1 / u2 in a local of aType; an integral
+    // divisor gives u1 - r(q) u2, another one (q - r(q)) u2 or 0 for a quotient within eps of an
+    // integer, r rounding with aRoundQuotient (fix: remainder, floor: modulus). Null when a call
+    // cannot be built (reported as aMissingText).
+    CG::Region* floatQuotientBodyR(CG::Var* aU1, CG::Var* aU2, CG::Var* aY, CG::Type* aType,
+                                   CG::Intrinsic aRoundQuotient, const char* aMissingText);
 };
 
 }  // namespace ALG
