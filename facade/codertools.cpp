@@ -26,10 +26,9 @@ CG::CalleeFcn* calleeOf(CG::Fcn* aFcn)
 void appendExponentSlopeBias(CG::StringBuffer& aName, const fxpDataTypeProp& aProp)
 {
     int e = aProp.fixedExponent;
-    if (e > 0) {
-        aName.append("E" + std::to_string(e));
-    } else if (e < 0) {
-        aName.append("En" + std::to_string(-e));
+    if (e != 0) {
+        aName.append(e > 0 ? "E" : "En");
+        aName.appendNumber(e > 0 ? e : -static_cast<long long>(e));
     }
     // Types that differ only in slope must not share a utility function.
     if (aProp.slopeAdjustmentFactor != 1.0) {
@@ -238,8 +237,8 @@ void CoderTools::getTypeCode(CG::StringBuffer& aName, CG::Type* aType, bool aApp
         appendExponentSlopeBias(aName, prop);
         break;
     default:
-        aName.append(prop.isSigned ? "s" : "u");
-        aName.append(std::to_string(prop.wordLength));
+        aName.append(prop.isSigned ? 's' : 'u');
+        aName.appendNumber(prop.wordLength);
         appendExponentSlopeBias(aName, prop);
         break;
     }
@@ -279,7 +278,8 @@ void CoderTools::buildFcnName(CG::StringBuffer& aName, CG::Fcn* aFcn, const CG::
             getTypeCode(aName, aFcn->inputType(0), true);
         } else {
             for (unsigned i = 0; i < numInputs; ++i) {
-                aName.append("_U" + std::to_string(i + 1));
+                aName.append("_U");
+                aName.appendNumber(i + 1);
                 getTypeCode(aName, aFcn->inputType(i), true);
             }
         }
@@ -288,7 +288,8 @@ void CoderTools::buildFcnName(CG::StringBuffer& aName, CG::Fcn* aFcn, const CG::
             getTypeCode(aName, aFcn->outputType(0), true);
         } else {
             for (unsigned j = 0; j < numOutputs; ++j) {
-                aName.append("_Y" + std::to_string(j + 1));
+                aName.append("_Y");
+                aName.appendNumber(j + 1);
                 getTypeCode(aName, aFcn->outputType(j), true);
             }
         }

@@ -165,10 +165,14 @@ void Cfg::makeCompact()
         ++fCompactCount;
         return;
     }
-    // Marked statements still in the graph go.
-    for (Stmt* s : std::vector<Stmt*>(fStmts)) {
-        if (s->isMarkedForDeletion() && s->fInGraph && SeseStmt::isa(s)) {
-            removeStmt(SeseStmt::cast(s));
+    // Marked statements still in the graph go (removing one may register statements: the walk
+    // covers those present when it began).
+    auto marked = [](Stmt* aStmt) { return aStmt->isMarkedForDeletion() && aStmt->fInGraph && SeseStmt::isa(aStmt); };
+    if (std::any_of(fStmts.begin(), fStmts.end(), marked)) {
+        for (Stmt* s : std::vector<Stmt*>(fStmts)) {
+            if (marked(s)) {
+                removeStmt(SeseStmt::cast(s));
+            }
         }
     }
     // Unreachable statements leave the graph, and merges lose their in-edges from them.
@@ -251,25 +255,26 @@ bool straightLine(EntryStmt* aEntry, ExitStmt* aExit, std::vector<Stmt*>& aOut)
 
 std::vector<Stmt*> Cfg::statementsInOrder()
 {
-    std::vector<Stmt*> line;
-    if (straightLine(fEntry, fExit, line)) {
-        return line;
-    }
-    return statementsInOrder(structure::reachableFrom(fEntry));
+    std::vector<Stmt*> stmts;
+    statementsInOrder(nullptr, stmts);
+    return stmts;
 }
 
-
-std::vector<Stmt*> Cfg::statementsInOrder(const structure::LiveSet& live)
+void Cfg::statementsInOrder(const structure::LiveSet* aLive, std::vector<Stmt*>& stmts)
 {
-    std::vector<Stmt*> line;
-    if (straightLine(fEntry, fExit, line)) {
-        return line;
+    stmts.clear();
+    if (straightLine(fEntry, fExit, stmts)) {
+        return;
     }
-    structure::Result r = structure::structureFrom(fEntry->successor(0), nullptr, live);
-    std::vector<Stmt*> stmts;
+    structure::LiveSet computed;
+    if (aLive == nullptr) {
+        computed = structure::reachableFrom(fEntry);
+        aLive = &computed;
+    }
+    structure::Result r = structure::structureFrom(fEntry->successor(0), nullptr, *aLive);
     if (r.ok) {
         structure::flattenStatements(r.items, stmts);
-        return stmts;
+        return;
     }
     // An unstructured graph: depth-first order, each statement once.
     std::vector<Stmt*> work{fEntry->successor(0)};
@@ -285,14 +290,17 @@ std::vector<Stmt*> Cfg::statementsInOrder(const structure::LiveSet& live)
             work.push_back(s->successor(i));
         }
     }
-    return stmts;
 }
 
 void Cfg::rebuildNodeList(const structure::LiveSet* aLive)
 {
-    std::vector<Node*> nodes;
-    nodes.reserve(fStmts.size() * 4);
-    for (Stmt* s : aLive != nullptr ? statementsInOrder(*aLive) : statementsInOrder()) {
+    // The scratch lists keep their room from one rebuild to the next (a rebuild never starts
+    // another).
+    thread_local std::vector<Stmt*> stmts;
+    thread_local std::vector<Node*> nodes;
+    statementsInOrder(aLive, stmts);
+    nodes.clear();
+    for (Stmt* s : stmts) {
         nodes.push_back(s);
         appendPreOrder(s->expression(), nodes);
     }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace CG {
 
@@ -17,11 +18,15 @@ public:
     void append(const char* aText);
     void append(const std::string& aText) { fText += aText; }
     void append(char aChar) { fText.push_back(aChar); }
+    // Appends a whole number in decimal.
+    void appendNumber(long long aValue);
     // Appends printf-formatted text (C printf semantics).
     void appendFormat(const char* aFormat, ...) __attribute__((format(printf, 2, 3)));
 
     const char* c_str() const { return fText.c_str(); }
     const std::string& str() const { return fText; }
+    // Hands the text over; the buffer is left empty.
+    std::string release() { return std::move(fText); }
     size_t length() const { return fText.size(); }
     bool empty() const { return fText.empty(); }
 

@@ -236,7 +236,9 @@ std::pair<const Stmt*, bool> LiveSet::insert(const Stmt* aStmt)
 LiveSet reachableFrom(const Stmt* aStart)
 {
     LiveSet live;
-    std::vector<const Stmt*> work;
+    // The work list keeps its room from one call to the next.
+    thread_local std::vector<const Stmt*> work;
+    work.clear();
     if (aStart != nullptr) {
         work.push_back(aStart);
         live.insert(aStart);
