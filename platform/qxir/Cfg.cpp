@@ -159,6 +159,10 @@ void Cfg::connectToEdge(Edge* aOut, Edge* aIn)
     setDirty();
 }
 
+namespace {
+bool straightLine(EntryStmt* aEntry, ExitStmt* aExit, std::vector<Stmt*>& aOut);
+}  // namespace
+
 void Cfg::makeCompact()
 {
     if (fCompact) {
@@ -175,13 +179,31 @@ void Cfg::makeCompact()
             }
         }
     }
+    // A straight line of expression statements and comments holds no merge: the statements
+    // off the line leave the graph, and the line, which the node list holds, stays as it is.
+    std::vector<Stmt*>& line = fCtx->scratch().stmts;
+    line.clear();
+    if (straightLine(fEntry, fExit, line)) {
+        for (Stmt* s : fStmts) {
+            if (s != fEntry && s != fExit) {
+                s->fInGraph = false;
+            }
+        }
+        for (Stmt* s : line) {
+            s->fInGraph = true;
+        }
+        finishCompaction(false, nullptr);
+        return;
+    }
     // Unreachable statements leave the graph, and merges lose their in-edges from them.
     structure::LiveSet live = structure::reachableFrom(fEntry);
+    bool changed = false;
     for (Stmt* s : fStmts) {
         if (!s->fInGraph || live.count(s) != 0) {
             continue;
         }
         s->fInGraph = false;
+        changed = true;
         for (Edge*& e : s->fOut) {
             if (e == nullptr || e->fTarget == nullptr) {
                 continue;
@@ -214,9 +236,18 @@ void Cfg::makeCompact()
         m->fIn[0] = nullptr;
         m->fOut[0] = nullptr;
         m->fInGraph = false;
+        changed = true;
     }
     // Passing joins through leaves every other statement's reachability as it was.
-    rebuildNodeList(&live);
+    finishCompaction(changed, &live);
+}
+
+void Cfg::finishCompaction(bool aChanged, const structure::LiveSet* aLive)
+{
+    // A node list built since the last edit stays right when compaction changed nothing.
+    if (aChanged || fDirty) {
+        rebuildNodeList(aLive);
+    }
     fCompact = true;
     ++fCompactCount;
 }
@@ -296,8 +327,8 @@ void Cfg::rebuildNodeList(const structure::LiveSet* aLive)
 {
     // The scratch lists keep their room from one rebuild to the next (a rebuild never starts
     // another).
-    thread_local std::vector<Stmt*> stmts;
-    thread_local std::vector<Node*> nodes;
+    std::vector<Stmt*>& stmts = fCtx->scratch().stmts;
+    std::vector<Node*>& nodes = fCtx->scratch().nodes;
     statementsInOrder(aLive, stmts);
     nodes.clear();
     for (Stmt* s : stmts) {

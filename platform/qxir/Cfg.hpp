@@ -84,6 +84,8 @@ private:
     void registerStmt(Stmt* aStmt) { fStmts.push_back(aStmt); }
     // aLive: the live statements when the caller has just computed them (a compaction).
     void rebuildNodeList(const structure::LiveSet* aLive = nullptr);
+    // Ends a compaction; aChanged: it changed the graph.
+    void finishCompaction(bool aChanged, const structure::LiveSet* aLive);
     // The statements in graph order into aOut; aLive: the live statements when known.
     void statementsInOrder(const structure::LiveSet* aLive, std::vector<Stmt*>& aOut);
     Edge* newEdge(Stmt* aSource, unsigned aSourcePort, Stmt* aTarget, unsigned aTargetPort);
