@@ -43,7 +43,18 @@ struct CG_Prop {
     // The key texts and the entries live in one arena that goes with the map: an insertion
     // bumps a pointer instead of calling the allocator, and the map dies in a few frees.
     std::pmr::monotonic_buffer_resource arena;
-    std::pmr::unordered_map<std::string_view, Values> byKey{&arena};
+    // A key with its hash, computed once per insertion or lookup.
+    struct Key {
+        explicit Key(std::string_view aText) : text(aText), hash(std::hash<std::string_view>()(aText)) {}
+        Key(std::string_view aText, size_t aHash) : text(aText), hash(aHash) {}
+        bool operator==(const Key& aOther) const { return hash == aOther.hash && text == aOther.text; }
+        std::string_view text;
+        size_t hash;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& aKey) const { return aKey.hash; }
+    };
+    std::pmr::unordered_map<Key, Values, KeyHash> byKey{&arena};
     // The keys each value is held under; almost every value has one.
     struct Keys {
         std::string_view first;
@@ -103,15 +114,16 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue)
         return;
     }
     std::string_view text(static_cast<const char*>(aKey));
-    auto entry = aMap->byKey.find(text);
+    CG_Prop::Key key(text);
+    auto entry = aMap->byKey.find(CG_Prop::Key(key));
     if (entry == aMap->byKey.end()) {
-        entry = aMap->byKey.emplace(aMap->keep(text), CG_Prop::Values()).first;
+        entry = aMap->byKey.emplace(CG_Prop::Key(aMap->keep(text), key.hash), CG_Prop::Values()).first;
     }
     entry->second.push_back(aValue);
     if (aMap->indexed) {
-        aMap->index(aValue, entry->first);
+        aMap->index(aValue, entry->first.text);
     } else {
-        aMap->insertions.emplace_back(aValue, entry->first);
+        aMap->insertions.emplace_back(aValue, entry->first.text);
     }
     ++aMap->count;
 }
@@ -121,7 +133,7 @@ void* cg_prop_lookup_first(const CG_Prop* aMap, const char* aKey)
     if (aMap == nullptr || aKey == nullptr) {
         return nullptr;
     }
-    auto found = aMap->byKey.find(aKey);
+    auto found = aMap->byKey.find(CG_Prop::Key(aKey));
     return found == aMap->byKey.end() ? nullptr : found->second.first;
 }
 
@@ -130,7 +142,7 @@ std::vector<void*> cg_prop_lookup_all(const CG_Prop* aMap, const char* aKey)
     if (aMap == nullptr || aKey == nullptr) {
         return {};
     }
-    auto found = aMap->byKey.find(aKey);
+    auto found = aMap->byKey.find(CG_Prop::Key(aKey));
     std::vector<void*> all;
     if (found != aMap->byKey.end()) {
         const CG_Prop::Values& v = found->second;
@@ -146,7 +158,7 @@ CG_PropValues cg_prop_values(const CG_Prop* aMap, const char* aKey)
     if (aMap == nullptr || aKey == nullptr) {
         return {};
     }
-    auto found = aMap->byKey.find(aKey);
+    auto found = aMap->byKey.find(CG_Prop::Key(aKey));
     if (found == aMap->byKey.end()) {
         return {};
     }
@@ -189,7 +201,7 @@ void cg_prop_remove_value(CG_Prop* aMap, const void* aValue)
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
     for (std::string_view key : held) {
-        auto values = aMap->byKey.find(key);
+        auto values = aMap->byKey.find(CG_Prop::Key(key));
         if (values == aMap->byKey.end()) {
             continue;
         }

@@ -17,6 +17,7 @@ public:
     // Appends text; a null text appends nothing.
     void append(const char* aText);
     void append(const std::string& aText) { fText += aText; }
+    void append(const char* aText, size_t aLength) { fText.append(aText, aLength); }
     void append(char aChar) { fText.push_back(aChar); }
     // Appends a whole number in decimal.
     void appendNumber(long long aValue);
