@@ -336,10 +336,12 @@ void Cfg::rebuildNodeList(const structure::LiveSet* aLive)
         appendPreOrder(s->expression(), nodes);
     }
     fCallSites.clear();
+    fCallSiteCallees.clear();
     for (size_t i = 0; i < nodes.size(); ++i) {
         nodes[i]->fNext = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
         if (AbstractCallExpr* call = AbstractCallExpr::cast(nodes[i])) {
             fCallSites.push_back(call);
+            fCallSiteCallees.push_back(call->calleeFcn());
         }
     }
     fFirstNode = nodes.empty() ? nullptr : nodes.front();
@@ -360,6 +362,14 @@ const std::vector<AbstractCallExpr*>& Cfg::callSites()
         rebuildNodeList();
     }
     return fCallSites;
+}
+
+const std::vector<Fcn*>& Cfg::callSiteCallees()
+{
+    if (fDirty) {
+        rebuildNodeList();
+    }
+    return fCallSiteCallees;
 }
 
 bool Cfg::isStructured(std::string* aWhy)

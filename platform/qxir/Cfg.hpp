@@ -64,6 +64,10 @@ public:
     // The call expressions of the node list, in its order (rebuilt with it): a walk over the
     // calls of an unchanged graph reads this list instead of every node.
     const std::vector<AbstractCallExpr*>& callSites();
+    // The callee function of each call site (null where the callee is not a function constant),
+    // side by side with callSites(): a question about the callees of an unchanged graph reads
+    // one list instead of visiting each call.
+    const std::vector<Fcn*>& callSiteCallees();
     // Statements reachable from the entry, in graph order.
     std::vector<Stmt*> statementsInOrder();
     // Whether the graph has one of the shapes the regions build; the fault otherwise.
@@ -97,6 +101,7 @@ private:
     ExitStmt* fExit;
     Node* fFirstNode = nullptr;
     std::vector<AbstractCallExpr*> fCallSites;
+    std::vector<Fcn*> fCallSiteCallees;
     bool fDirty = true;
     // Nothing changed since the last compaction, which would then change nothing.
     bool fCompact = false;
