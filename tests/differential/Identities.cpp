@@ -566,6 +566,16 @@ const std::vector<Identity> kIdentities = {
 
 }  // namespace
 
-const std::vector<Identity>& identities() { return kIdentities; }
+const std::vector<Identity>& identities()
+{
+    static const std::vector<Identity> all = [] {
+        std::vector<Identity> v = kIdentities;
+        for (const std::vector<Identity>& more : {arithmeticIdentities(), algorithmIdentities()}) {
+            v.insert(v.end(), more.begin(), more.end());
+        }
+        return v;
+    }();
+    return all;
+}
 
 }  // namespace qxdiff
