@@ -736,6 +736,104 @@ void copysignFixpt(Call& c)
     };
 }
 
+// The signed multi-input sum of its record: the seed (an input or the bias), then every other
+// input added or subtracted by its sign character, each entering the accumulator without its
+// bias (cast by the call's modes where its type differs) and each step overflowing by the
+// call's mode; the end correction subtracted; the final cast into the record's output type
+// saturating when the record says so.
+void sumFixpt(Call& c)
+{
+    size_t n = static_cast<size_t>(c.rng.range(2, 4));
+    std::string signs;
+    for (size_t i = 0; i < n; ++i) {
+        signs += c.rng.chance(50) ? '+' : '-';
+    }
+    int seed = static_cast<int>(c.rng.range(-1, static_cast<int64_t>(n) - 1));
+    bool endCorrection = c.rng.chance(40);
+    int finalCast = static_cast<int>(c.rng.below(2));
+    c.note("signs " + signs + " seed " + std::to_string(seed) + (endCorrection ? " end-correction" : "") +
+           (finalCast ? " final-cast-saturates" : ""));
+    static const double biases[] = {0.0, 0.5, -2.0};
+    std::vector<FxpRef::Format> ins;
+    for (size_t i = 0; i < n; ++i) {
+        FxpRef::Format f = c.pickFixpt(2, 24, false, 1);
+        f.bias = c.rng.chance(30) ? biases[c.rng.below(3)] : 0.0;
+        ins.push_back(f);
+    }
+    FxpRef::Format acc = c.pickFixpt(8, 40, false, 1);
+    FxpRef::Format out = c.pickFixpt(4, 32, false, 1);
+    FxpRef::Format biasFormat = c.pickFixpt(4, 24, false, 1);
+    std::pair<int, int> modes = c.pickModes();
+    c.pickConfiguration();
+    std::vector<CG::Type*> types;
+    for (const FxpRef::Format& f : ins) {
+        types.push_back(c.fixptType(f));
+    }
+    CG::Type* outT = c.fixptType(out);
+    auto global = [&c](const char* aName, CG::Type* aType) {
+        CG::Var* v = c.ctx->newVar(aName, aType, CG::Var::GLOBAL, 0, nullptr);
+        c.module->addSymbol(v);
+        return v;
+    };
+    CG::Var* accV = global("accType", c.fixptType(acc));
+    CG::Var* biasV = global("bias", c.fixptType(biasFormat));
+    CG::Var* endV = global("endCorr", c.fixptType(acc));
+    CG::Fcn* fcn = c.makeFcn("f", types, {outT});
+    auto f = c.facade(fcn);
+    CG::AlgorithmFcnInfo info(outT, 0, 0, 0);
+    info.setParameters({{"Inputs", c.ctx->intern(signs)}});  // the record keeps the pointer
+    std::vector<CG::AlgorithmInternals> internals = {{"AccumDataTypeStr", accV},
+                                                     {"InitAccumulatorValue", int32_t(seed)},
+                                                     {"Bias", biasV},
+                                                     {"OverflowModeForFinalCast", int32_t(finalCast)}};
+    if (endCorrection) {
+        internals.push_back({"EndCorr", endV});
+    }
+    info.setInternals(internals);
+    CG::MathModes m(modes.first, modes.second);
+    std::vector<CG::Expr*> inputs;
+    for (unsigned i = 0; i < n; ++i) {
+        inputs.push_back(f->derefE(fcn->inputVar(i)));
+    }
+    CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::SUM, types, {outT}, inputs, &m, &info);
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+    c.fcn = fcn;
+    for (const FxpRef::Format& fm : ins) {
+        c.operands.push_back(c.storedOperand(fm));
+    }
+    // The bias and the end correction: stored values drawn once for the call.
+    FxpRef::Range<Big> br(biasFormat), ar(acc);
+    Big biasQ = FxpRef::applyOverflow(Big(c.rng.range(-1000, 1000)), br, FxpRef::WRAP);
+    Big endQ = FxpRef::applyOverflow(Big(c.rng.range(-1000, 1000)), ar, FxpRef::WRAP);
+    CG::Type* biasT = c.fixptType(biasFormat);
+    CG::Type* accT = c.fixptType(acc);
+    c.prepare = [=](Call& k) {
+        k.interp().setGlobal(biasV, k.interp().makeStored(biasT, static_cast<int64_t>(biasQ)));
+        k.interp().setGlobal(endV, k.interp().makeStored(accT, static_cast<int64_t>(endQ)));
+    };
+    int rounding = FxpRef::resolveRounding(modes.second, false);
+    int overflow = overflowOf(modes.first);
+    c.checkStored([=](const std::vector<Big>& q) {
+        auto entered = [&](const FxpRef::Format& aFormat, const Big& aStored) {
+            FxpRef::Format biasFree = aFormat;
+            biasFree.bias = 0.0;
+            return FxpRef::quantise(FxpRef::realOf(biasFree, aStored), acc, rounding, overflow);
+        };
+        Big a = seed < 0 ? entered(biasFormat, biasQ) : entered(ins[seed], q[seed]);
+        for (size_t i = 0; i < ins.size(); ++i) {
+            if (static_cast<int>(i) == seed) {
+                continue;
+            }
+            Big e = entered(ins[i], q[i]);
+            a = FxpRef::applyOverflow(signs[i] == '+' ? Big(a + e) : Big(a - e), acc, overflow);
+        }
+        if (endCorrection) {
+            a = FxpRef::applyOverflow(Big(a - endQ), acc, overflow);
+        }
+        return FxpRef::quantise(FxpRef::realOf(acc, a), out, rounding, finalCast == 1 ? FxpRef::SATURATE : overflow);
+    });
+}
+
 }  // namespace
 
 std::vector<Identity> arithmeticIdentities()
@@ -755,6 +853,7 @@ std::vector<Identity> arithmeticIdentities()
         {"nonfinite_constant", nonFiniteConstant},
         {"sign_fixpt", signFixpt},
         {"copysign_fixpt", copysignFixpt},
+        {"sum_fixpt", sumFixpt},
     };
 }
 

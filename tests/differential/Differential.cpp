@@ -392,6 +392,9 @@ Result runCall(const Identity& aIdentity, uint64_t aCallSeed, unsigned aInputs, 
         }
         stage = "running";
         call->interp().setStepLimit(2000000);
+        if (call->prepare) {
+            call->prepare(*call);
+        }
         for (unsigned n = 0; n < aInputs; ++n) {
             inputs.clear();
             // Element k of each operand (one element for a scalar call).

@@ -129,6 +129,8 @@ public:
     size_t elements = 0;
     std::vector<Operand> operands;
     Check check;
+    // Run once after lowering, before the inputs: sets the globals that the call reads.
+    std::function<void(Call&)> prepare;
     // Inputs to skip: a call's contract leaves them undefined.
     std::function<bool(const std::vector<CG::Value>&)> skip;
 };
