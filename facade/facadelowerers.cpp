@@ -4,6 +4,7 @@
 // lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
 #include "facade/facadelowerers.hpp"
 
+#include "lookup/cg_interp.hpp"
 #include "lookup/cg_rtprelookup.hpp"
 #include "lookup/cg_vq_prelookup.hpp"
 #include "math/cg_arithshift.hpp"
@@ -17,6 +18,8 @@ const FacadeLowerers& FacadeLowerers::standard()
         l.arithShift = &runFacadeLowerer<CGArithShiftLower>;
         l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
+        l.interpnd = &runFacadeLowerer<CGInterpndLower>;
+        l.vqInterpnd = &runFacadeLowerer<CGVQInterpndLower>;
         return l;
     }();
     return lowerers;
