@@ -48,6 +48,8 @@ struct InterpSpec {
     std::vector<int> clipIndices;
     std::vector<int> clipFractions;
     bool fractionRangeChecking = true;
+    // The identity of the call: 17, or 18 to 23 for the interpolation coder.
+    int identity = 17;
 };
 
 // Strides of a column-major table with these breakpoint counts.
@@ -214,6 +216,24 @@ public:
         CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0);
         info.setInternals(in);
         std::vector<CG::Expr*> inputs;
+        if (aSpec.identity != CG::INTERPND) {
+            // y = interpolation(index, fraction, ..., table) of the library call the coder sees.
+            for (uint32_t d = 0; d < nD; ++d) {
+                inputs.push_back(f->derefE(indexVar));
+                if (d < nF) {
+                    inputs.push_back(f->derefE(fracVar));
+                }
+            }
+            inputs.push_back(f->derefE(tableVar));
+            std::vector<CG::Type*> types;
+            for (CG::Expr* e : inputs) {
+                types.push_back(e->type());
+            }
+            CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aSpec.identity),
+                                                                types, {outT}, inputs, nullptr, &info);
+            f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+            return fcn;
+        }
         for (uint32_t d = 0; d < nD; ++d) {
             if (aSpec.firstLevel) {
                 inputs.push_back(f->varE(fcn->inputVar(d < nF ? 2 * d : nF + d)));

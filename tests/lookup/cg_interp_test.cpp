@@ -387,3 +387,86 @@ TEST_F(InterpValueTest, FixptOutputSaturates)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The interpolation coder ----
+
+class InterpCoderTest : public qxtest::InterpTest {
+protected:
+    // The names of the variables whose addresses the algorithm-17 call takes, in order.
+    static std::vector<std::string> inputNames(CG::AbstractCallExpr* aCall)
+    {
+        std::vector<std::string> names;
+        for (unsigned i = 0; i < aCall->numInputs(); ++i) {
+            CG::Var* v = aCall->input(i)->var();
+            names.push_back(v ? v->name() : "?");
+        }
+        return names;
+    }
+};
+
+TEST_F(InterpCoderTest, LibraryCallBecomesTheInterpolationCallAndIsLowered)
+{
+    InterpSpec spec;
+    spec.points = {5};
+    spec.identity = CG::INTERP_1D;
+    CG::Fcn* fcn = interpFcn("f", spec);
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_TRUE(remainingCallees(module).empty());
+    std::vector<double> table = {10, 20, 40, 80, 160};
+    EXPECT_EQ(run(fcn, spec, table, {2}, {0.25}).toDouble(), 50);
+}
+
+// The inputs of the 2-D call reach the interpolation call as index 0, fraction 0, index 1,
+// fraction 1, (selection indices,) table, output; with structure inputs one per dimension.
+TEST_F(InterpCoderTest, InputOrderOfTheTwoDimensionalCall)
+{
+    CG::Type* u32 = integer(32, false);
+    CG::Type* bus = t().structType("kf", {{"k", u32}, {"f", dbl()}});
+    for (bool busInput : {false, true}) {
+        for (bool selection : {false, true}) {
+            SCOPED_TRACE(std::string(busInput ? "bus" : "separate") + (selection ? " with selection" : ""));
+            freshScopes();
+            CG::FcnBuilder b(module, "f", ctx->pool());
+            std::vector<std::string> names = busInput ? std::vector<std::string>{"b0", "b1"}
+                                                      : std::vector<std::string>{"k0", "f0", "k1", "f1"};
+            if (selection) {
+                names.push_back("s2");
+            }
+            for (const std::string& n : names) {
+                b.addInput(ctx->intern(n), n[0] == 'b' ? bus : (n[0] == 'f' ? dbl() : u32));
+            }
+            b.addInput("table", t().vectorType(dbl(), 12)).addOutput("y", dbl());
+            CG::Fcn* fcn = b.create();
+            auto f = facade(fcn);
+            std::vector<CG::AlgorithmInternals> in = {{"NumIndexDims", selection ? 3 : 2}, {"NumFractionDims", 2}};
+            if (busInput) {
+                in.push_back({"cgExpectBusInput", 1});
+            }
+            CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0);
+            info.setInternals(in);
+            std::vector<CG::Expr*> inputs;
+            std::vector<CG::Type*> types;
+            for (unsigned i = 0; i < fcn->numInputs(); ++i) {
+                inputs.push_back(f->derefE(fcn->inputVar(i)));
+                types.push_back(fcn->inputType(i));
+            }
+            CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::INTERP_2D, types, {dbl()}, inputs, nullptr, &info);
+            f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+            driver(&ALG::CoderTable::standard())->run();
+            CG::AbstractCallExpr* lowered = onlyCall(fcn);
+            ASSERT_NE(lowered, nullptr);
+            ASSERT_TRUE(CG::LibraryFcn::isa(lowered->calleeFcn()));
+            EXPECT_EQ(CG::LibraryFcn::cast(lowered->calleeFcn())->intrinsic(), CG::INTERPND);
+            std::vector<std::string> expected = names;
+            expected.insert(expected.end(), {"table", "y"});
+            EXPECT_EQ(inputNames(lowered), expected);
+            EXPECT_EQ(CG::LibraryFcn::cast(lowered->calleeFcn())->getAlgorithmInfo()->internals().size(),
+                      static_cast<int>(in.size()));
+        }
+    }
+}
+
+}  // namespace
