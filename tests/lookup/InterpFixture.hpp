@@ -296,6 +296,17 @@ public:
         return CG::MatrixType::isa(aType) ? interp().makeMatrix(aType, aValues) : interp().make(aType, aValues.at(0));
     }
 
+    // The text of the first comment of a function.
+    static std::string commentsOf(CG::Fcn* aFcn)
+    {
+        for (CG::Stmt* s : aFcn->cfg()->statementsInOrder()) {
+            if (CG::CommentStmt* c = CG::CommentStmt::cast(s)) {
+                return c->text();
+            }
+        }
+        return "";
+    }
+
     // The utility functions of the scope whose names start with aPrefix.
     std::vector<CG::Fcn*> utilityFcns(const std::string& aPrefix = "")
     {

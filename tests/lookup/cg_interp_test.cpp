@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "InterpFixture.hpp"
+#include "lookup/bitpacker.hpp"
+#include "services/SharedUtilityInterface.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Printer.hpp"
 
@@ -467,6 +469,124 @@ TEST_F(InterpCoderTest, InputOrderOfTheTwoDimensionalCall)
                       static_cast<int>(in.size()));
         }
     }
+}
+
+}  // namespace
+namespace {
+
+// ---- Names, comments and reuse ----
+
+class InterpNameTest : public qxtest::InterpTest {
+protected:
+    // s16En4 table, s32En4 differences and intermediate, index and fraction as given: the long
+    // name is "intrp1d_s16s32s32<index><fraction>l_floor".
+    InterpSpec fixptSpec(CG::Type* aIndex, CG::Type* aFraction)
+    {
+        InterpSpec spec;
+        spec.points = {5};
+        spec.table = fix(true, 16, 4);
+        spec.output = fix(true, 16, 4);
+        spec.difference = fix(true, 32, 4);
+        spec.intermediate = fix(true, 32, 4);
+        spec.interDiff = fix(true, 32, 4);
+        spec.index = aIndex;
+        spec.fraction = aFraction;
+        return spec;
+    }
+};
+
+TEST_F(InterpNameTest, LongNameOf31CharactersIsKept)
+{
+    interpFcn("f", fixptSpec(integer(8, false), fix(false, 8, 7)));
+    lower();
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    EXPECT_EQ(std::string(fcns[0]->name()), "intrp1d_s16s32s32u8u8En7l_floor");
+    EXPECT_EQ(commentsOf(fcns[0]),
+              "Interpolation 1-D\n"
+              "   Interpolation method: 'Linear'\n"
+              "   Use last breakpoint for index at or above upper limit: 'off'\n"
+              "   Rounding mode: 'Floor'\n"
+              "   Overflow mode: 'Wrap'\n");
+}
+
+TEST_F(InterpNameTest, LongNameOf32CharactersGetsThePackedShortName)
+{
+    interpFcn("f", fixptSpec(integer(16, false), fix(false, 8, 7)));
+    lower();
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    std::string name = fcns[0]->name();
+    EXPECT_EQ(name.rfind("intrp1d_2", 0), 0U) << name;
+    EXPECT_LE(name.size(), 31U);
+    EXPECT_EQ(commentsOf(fcns[0]),
+              "Interpolation 1-D\n"
+              "   Canonical function name: intrp1d_s16s32s32u16u8En7l_floor\n"
+              "   Interpolation method: 'Linear'\n"
+              "   Use last breakpoint for index at or above upper limit: 'off'\n"
+              "   Rounding mode: 'Floor'\n"
+              "   Overflow mode: 'Wrap'\n");
+    // The packed bits: table code s16 and exponent 0 (relative to I), difference s32, I s32
+    // (exponent byte 127), index u16, fraction u8 and exponent -7, linear, real, floor, wrap.
+    BitPacker packer(17);
+    for (auto piece : std::vector<std::pair<uint32_t, uint32_t>>{{0x90, 8}, {0, 16}, {0xa0, 8}, {0xa0, 8}, {127, 8},
+                                                                {0x10, 8}, {0x08, 8}, {0xf9, 8}, {1, 2}, {0, 1},
+                                                                {3, 3}, {0, 2}, {0, 1}}) {
+        packer.pushBits(piece.first, piece.second);
+    }
+    EXPECT_EQ(name, std::string("intrp1d_2") + packer.getString());
+}
+
+TEST_F(InterpNameTest, SharedUtilityInterfaceGetsNoShortName)
+{
+    SCM::RecordingSharedUtilityInterface shared;
+    interpFcn("f", fixptSpec(integer(16, false), fix(false, 8, 7)));
+    lower(qxtest::EntryFlags(), &shared);
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    EXPECT_EQ(std::string(fcns[0]->name()), "intrp1d_s16s32s32u16u8En7l_floor");
+}
+
+TEST_F(InterpNameTest, DoubleTypesLeaveOutTheTypeNames)
+{
+    InterpSpec spec;
+    spec.points = {5};
+    interpFcn("f", spec);
+    interpFcn("g", spec);
+    lower();
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    EXPECT_EQ(std::string(fcns[0]->name()), "intrp1d_l");
+}
+
+// Calls whose bodies differ only in what the names leave out (the inner-step form) get
+// functions of their own; equal calls share one.
+TEST_F(InterpNameTest, InnerStepFormGetsItsOwnFunction)
+{
+    InterpSpec spec = fixptSpec(integer(32, false), fix(false, 16, 15));
+    spec.points = {3, 4};
+    spec.numFractions = 2;
+    spec.interLinterpHow = 0;
+    CG::Fcn* one = interpFcn("one", spec);
+    CG::Fcn* same = interpFcn("same", spec);
+    spec.interLinterpHow = 2;
+    CG::Fcn* two = interpFcn("two", spec);
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 2U);
+    EXPECT_EQ(std::string(fcns[1]->name()), std::string(fcns[0]->name()) + "_1");
+    EXPECT_EQ(onlyCall(one)->calleeFcn(), onlyCall(same)->calleeFcn());
+    EXPECT_NE(onlyCall(one)->calleeFcn(), onlyCall(two)->calleeFcn());
+    // A decreasing pair along dimension 1 rounds differently in the two forms.
+    std::vector<double> table(12, 0);
+    table[0] = 10;
+    table[3] = 10 - std::ldexp(1.0, -4);
+    double f1 = std::ldexp(1.0, -15);
+    double y1 = run(one, spec, table, {0, 0}, {0, f1}).toDouble();
+    double y2 = run(two, spec, table, {0, 0}, {0, f1}).toDouble();
+    EXPECT_EQ(y1, 10 - std::ldexp(1.0, -4));
+    EXPECT_EQ(y2, 10);
 }
 
 }  // namespace
