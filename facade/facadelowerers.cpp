@@ -5,6 +5,7 @@
 #include "facade/facadelowerers.hpp"
 
 #include "lookup/cg_interp.hpp"
+#include "lookup/cg_interpndsfun.hpp"
 #include "lookup/cg_rtprelookup.hpp"
 #include "lookup/cg_vq_prelookup.hpp"
 #include "math/cg_arithshift.hpp"
@@ -20,6 +21,7 @@ const FacadeLowerers& FacadeLowerers::standard()
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
         l.interpnd = &runFacadeLowerer<CGInterpndLower>;
         l.vqInterpnd = &runFacadeLowerer<CGVQInterpndLower>;
+        l.interpndSfun = &runFacadeLowerer<CGInterpndSfunLower>;
         return l;
     }();
     return lowerers;

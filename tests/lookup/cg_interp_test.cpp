@@ -590,3 +590,92 @@ TEST_F(InterpNameTest, InnerStepFormGetsItsOwnFunction)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Positional interpolation ----
+
+class InterpSfunTest : public qxtest::InterpTest {
+protected:
+    // f(index, fraction, table, stride, maxIndex) -> y over a 1-D double table of 5 points with
+    // the 211 positional inputs (and aExtra more).
+    CG::Fcn* positionalFcn(bool aInline, unsigned aExtra = 0)
+    {
+        CG::Type* u32 = integer(32, false);
+        CG::Fcn* fcn = CG::FcnBuilder(module, "f", ctx->pool())
+                           .addInput("index", u32)
+                           .addInput("fraction", dbl())
+                           .addInput("table", t().vectorType(dbl(), 5))
+                           .addInput("stride", u32)
+                           .addInput("maxIndex", u32)
+                           .addOutput("y", dbl())
+                           .create();
+        auto f = facade(fcn);
+        CG::Var* dummy = f->localV(dbl(), "dummy");
+        auto v = [&](unsigned i) { return f->varE(fcn->inputVar(i)); };
+        std::vector<CG::Expr*> in = {v(0), f->boolE(false), v(1)};
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(v(1));
+        }
+        in.insert(in.end(), {v(2), f->boolE(false), f->boolE(true), v(3), f->uint32E(1), f->boolE(true), v(4),
+                             f->uint32E(4), f->sint32E(1), f->sint32E(0), f->sint32E(1), f->sint32E(0), f->boolE(true),
+                             f->sint32E(3), f->sint32E(0), f->boolE(aInline), f->varE(fcn->outputVar(0)), v(0),
+                             f->varE(dummy), f->varE(dummy), f->varE(dummy), f->sint32E(0), f->sint32E(0)});
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(v(0));
+        }
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(v(1));
+        }
+        in.push_back(f->boolE(true));
+        for (int i = 0; i < 60; ++i) {
+            in.push_back(f->sint32E(3));
+        }
+        in.insert(in.end(), {v(0), v(1)});
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(f->uint32E(1));
+        }
+        in.insert(in.end(), {f->boolE(false), f->boolE(false)});
+        EXPECT_EQ(in.size(), 211U);
+        for (unsigned i = 0; i < aExtra; ++i) {
+            in.push_back(f->boolE(false));
+        }
+        std::vector<CG::Type*> types;
+        for (CG::Expr* e : in) {
+            types.push_back(e->type());
+        }
+        CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::INTERP_POSITIONAL, types, {dbl()}, in, nullptr);
+        f->insertRegionAtEnd(f->basicBlockR(f->exprS(call)));
+        return fcn;
+    }
+};
+
+TEST_F(InterpSfunTest, PositionalCallInterpolates)
+{
+    for (bool inlined : {true, false}) {
+        SCOPED_TRACE(inlined ? "inline" : "utility");
+        freshScopes();
+        CG::Fcn* fcn = positionalFcn(inlined);
+        lower();
+        ASSERT_EQ(verifyAll(), "");
+        EXPECT_TRUE(remainingCallees(module).empty());
+        EXPECT_EQ(utilityFcns("intrp1d_l").size(), inlined ? 0U : 1U);
+        InterpSpec spec;
+        spec.points = {5};
+        std::vector<double> table = {10, 20, 40, 80, 160};
+        for (uint32_t k = 0; k < 4; ++k) {
+            for (double fr : {0.0, 0.25, 1.0}) {
+                EXPECT_EQ(run(fcn, spec, table, {double(k)}, {fr}).toDouble(),
+                          multilinear(table, spec.points, 1, {k}, {fr}));
+            }
+        }
+    }
+}
+
+TEST_F(InterpSfunTest, MoreThan211InputsAreRefused)
+{
+    positionalFcn(true, 1);
+    expectRefused(CG::AssertionRecorder::RECORD_AND_RETURN, "idx == interpndLowerFcnCallExpr->numInputs()");
+}
+
+}  // namespace
