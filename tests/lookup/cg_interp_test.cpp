@@ -39,8 +39,7 @@ protected:
             }
             double expected = multilinear(aTable, aSpec.points, aSpec.numFractions, k, effective);
             double actual = run(aFcn, aSpec, aTable, index, fraction).toDouble();
-            EXPECT_NEAR(actual, expected, aTolerance) << "at " << CG::Value::aggregate({}).toString() << " k0=" << k[0]
-                                                      << " f0=" << fraction[0];
+            EXPECT_NEAR(actual, expected, aTolerance) << "k0=" << k[0] << " f0=" << fraction[0];
             // Next grid point: fractions fastest, then indices.
             uint32_t d = 0;
             for (; d < aSpec.numFractions; ++d) {
@@ -198,6 +197,43 @@ TEST_F(InterpValueTest, SelectionDimensionPicksTheSubTable)
         }
         expectGrid(fcn, spec, table, {0, 0.25, 0.5, 1});
     }
+}
+
+// Two interpolated dimensions take one stride from a scalar dimension-size input; the
+// selection dimension's stride comes from the constants.
+TEST_F(InterpValueTest, SelectionWithScalarDimensionSize)
+{
+    InterpSpec spec;
+    spec.points = {3, 4, 2};
+    spec.numFractions = 2;
+    spec.useDimsizesValue = false;
+    CG::Fcn* fcn = lowered(spec);
+    std::vector<double> table;
+    for (int i = 0; i < 24; ++i) {
+        table.push_back(3 * i - 0.5 * i * i);
+    }
+    expectGrid(fcn, spec, table, {0, 0.5, 1});
+}
+
+// T and Y alike with an intermediate of another slope: the final cast keeps the call's
+// saturation instead of asking the range test, which compares Y with I.
+TEST_F(InterpValueTest, RangeTestOnlyForOutputAlikeIntermediate)
+{
+    InterpSpec spec;
+    spec.points = {3};
+    spec.table = fix(true, 16, 4);
+    spec.output = fix(true, 16, 4);
+    spec.fraction = fix(false, 16, 15);
+    spec.difference = fix(true, 32, 4);
+    spec.intermediate = t().fixptType(true, 32, 0.75, -4, 0.0);
+    spec.interDiff = fix(true, 32, 4);
+    spec.overflow = 1;
+    CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+    interpFcn("f", spec);
+    lower();
+    EXPECT_TRUE(recorder.texts().empty());
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_TRUE(remainingCallees(module).empty());
 }
 
 TEST_F(InterpValueTest, ComplexTable)
