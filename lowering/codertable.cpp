@@ -3,6 +3,7 @@
 
 #include "datetime/cg_getcurrtime.hpp"
 #include "datetime/cg_getdatetime.hpp"
+#include "lookup/cg_interpid.hpp"
 #include "math/cg_absval.hpp"
 #include "math/cg_arithmetic.hpp"
 #include "math/cg_atan2.hpp"
@@ -124,6 +125,10 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
+        for (CG::AlgorithmIntrinsic id :
+             {CG::INTERP_1D, CG::INTERP_2D, CG::INTERP_3D, CG::INTERP_4D, CG::INTERP_5D, CG::INTERP_ND}) {
+            t.setLibraryCoder(id, &runCoder<InterpIDCoder>);
+        }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::QUANTIZE, &runCoder<QuantizeCoder>);
         t.setLibraryCoder(CG::RECIPROCAL, &runCoder<ReciprocalCoder>);
