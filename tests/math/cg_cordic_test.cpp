@@ -1,6 +1,7 @@
-// CORDIC engines end to end: sine, cosine, sincos, exp(j u) and atan2 lowered through the
-// fixture engines and run in the interpreter against the C library over grids of angles and
-// iteration counts; the angle tables, their names and their sharing; the engine preparation.
+// CORDIC engines end to end: sine, cosine, sincos, exp(j u), atan2 and magnitude and angle to
+// complex lowered through the fixture engines and run in the interpreter against the C library
+// over grids of angles and iteration counts; the angle tables, their names and their sharing;
+// the engine preparation.
 #include <cmath>
 
 #include "TrigFixture.hpp"
@@ -118,6 +119,35 @@ TEST_P(CordicSweep, Atan2WithinTheResidualAngle)
     }
 }
 
+// Magnitude and angle to complex by rotation over a grid of angles of the four quadrants,
+// magnitudes and counts 4..24: m (cos a, sin a) within m 2^-(N-1) plus the slack.
+TEST_P(CordicSweep, MagnitudeAndAngleWithinTheResidualAngle)
+{
+    scriptedAlgorithm(CG::MAGANG2CMPX, "cordic_magang2cmpx");
+    std::vector<CG::Fcn*> fcns;
+    std::vector<int> counts;
+    for (int n = 4; n <= GetParam().maxIterations; n += 4) {
+        fcns.push_back(callFcn(("m" + std::to_string(n)).c_str(), Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, n),
+                               {angleType(), inType()}, t().complexType(outType())));
+        counts.push_back(n);
+    }
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    for (size_t k = 0; k < fcns.size(); ++k) {
+        int n = counts[k];
+        for (double magnitude : {0.3, 1.0, 1.7}) {
+            double m = quantise(inType(), magnitude);
+            double bound = m * std::ldexp(1.0, -(n - 1)) + slack(n);
+            for (double angle = -3.1; angle < 3.14; angle += 0.1) {
+                double a = quantise(angleType(), angle);
+                auto out = interp().run(fcns[k], {interp().make(angleType(), a), interp().make(inType(), m)});
+                EXPECT_LE(std::fabs(out.at(0).re().toDouble() - m * std::cos(a)), bound) << "N " << n << " at " << a << ", " << m;
+                EXPECT_LE(std::fabs(out.at(0).im().toDouble() - m * std::sin(a)), bound) << "N " << n << " at " << a << ", " << m;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, CordicSweep,
                          ::testing::Values(Formats{"Double", false, 0, 0, 0, 24},
                                            Formats{"S32En28ToS32En30", true, 28, 30, 32, 24},
@@ -216,6 +246,11 @@ TEST_F(CordicTest, AngleTablesAreNamedSharedAndQuantised)
     sincosFcn("k", fix(true, 16, 13), s16En14, 1, 12);
     sincosFcn("one", dbl(), dbl(), 1, 1);
     callFcn("a", Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, 12), {dbl(), dbl()}, dbl());
+    // The magnitude-and-angle table takes its elements from the angle: s16En13 gives s16En15.
+    scriptedAlgorithm(CG::MAGANG2CMPX, "cordic_magang2cmpx");
+    for (const char* name : {"m", "m2"}) {
+        callFcn(name, Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, 12), {fix(true, 16, 13), dbl()}, t().complexType(dbl()));
+    }
     size_t before = ctx->rootScope()->numSymbols();
     lower();
     ASSERT_EQ(verifyAll(), "");
@@ -225,14 +260,18 @@ TEST_F(CordicTest, AngleTablesAreNamedSharedAndQuantised)
             tables.push_back(sym->name());
         }
     }
-    EXPECT_EQ(ctx->rootScope()->numSymbols() - before, 4u);
+    EXPECT_EQ(ctx->rootScope()->numSymbols() - before, 5u);
     EXPECT_EQ(tables, (std::vector<std::string>{"sincos_cordicLUT_n12_d", "sincos_cordicLUT_n8_d",
-                                                "sincos_cordicLUT_n12_s16En14", "atan2_cordicLUT_n12_d"}));
-    CG::MatrixConst* fixed = CG::MatrixConst::cast(ctx->rootScope()->findByName("sincos_cordicLUT_n12_s16En14"));
-    ASSERT_NE(fixed, nullptr);
-    EXPECT_EQ(fixed->type(), t().staticMatrixType(s16En14, {1, 12}));
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(fixed->matrixElementDoubleValue(static_cast<size_t>(i)), quantise(s16En14, std::atan(std::ldexp(1.0, -i)))) << i;
+                                                "sincos_cordicLUT_n12_s16En14", "atan2_cordicLUT_n12_d",
+                                                "magang2cmpx_cordicLUT_n12_s16En15"}));
+    for (auto table : {std::make_pair("sincos_cordicLUT_n12_s16En14", s16En14), std::make_pair("magang2cmpx_cordicLUT_n12_s16En15", fix(true, 16, 15))}) {
+        CG::MatrixConst* fixed = CG::MatrixConst::cast(ctx->rootScope()->findByName(table.first));
+        ASSERT_NE(fixed, nullptr) << table.first;
+        EXPECT_EQ(fixed->type(), t().staticMatrixType(table.second, {1, 12})) << table.first;
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(fixed->matrixElementDoubleValue(static_cast<size_t>(i)), quantise(table.second, std::atan(std::ldexp(1.0, -i))))
+                << table.first << " " << i;
+        }
     }
     // One iteration turns once by pi/4: sin and cos of the angle's sign times pi/4, scaled by K(1).
     auto one = runPair(fcnNamed(module, "one"), 0.3);
