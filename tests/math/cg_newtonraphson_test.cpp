@@ -1,4 +1,5 @@
 // Reciprocal square roots, reciprocals and inverses.
+#include <algorithm>
 #include <cmath>
 
 #include "TrigFixture.hpp"
@@ -39,9 +40,26 @@ TEST_F(NRTest, ExactReciprocalSquareRoot)
     EXPECT_TRUE(std::isnan(runDouble(f, {std::nan("")})));
 }
 
+namespace {
+
+// A lowering configuration and the intrinsics whose calls stay for the target in it.
+struct NRConfiguration {
+    const char* name;
+    EntryFlags flags;
+    std::vector<std::pair<CG::Intrinsic, std::string>> kept;
+};
+
+void PrintTo(const NRConfiguration& aCase, std::ostream* aOut) { *aOut << aCase.name; }
+
+class FloatNR : public NRTest, public ::testing::WithParamInterface<NRConfiguration> {};
+
+}  // namespace
+
 // Floating-point Newton-Raphson over [0.25, 1): each step's maximum relative error at most 1.6
-// times the previous one squared, and the figures near 3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11.
-TEST_F(NRTest, FloatNewtonRaphsonConvergesQuadratically)
+// times the previous one squared, and the figures near 3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11. In
+// configuration 0 frexp and ldexp stay for the target; in configuration 2 they are lowered with
+// the non-finite tests, roundings and powers they build, leaving only the leaves sqrt and fix.
+TEST_P(FloatNR, ConvergesQuadratically)
 {
     const double table[] = {3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11};
     std::vector<CG::Fcn*> fcns;
@@ -49,11 +67,18 @@ TEST_F(NRTest, FloatNewtonRaphsonConvergesQuadratically)
         fcns.push_back(callFcn(("f" + std::to_string(n)).c_str(), Callee::algorithm(CG::RSQRT).withAlgorithm(1, n).inlined(n != 3),
                                {dbl()}, dbl()));
     }
-    // The lowered frexp would sit in a condition of the engine from which an inlined body cannot
-    // be hoisted: frexp and ldexp stay for the target here.
-    keep({CG::INTRINSIC_FREXP, CG::INTRINSIC_LDEXP});
-    lower();
+    std::vector<std::string> leaves{"sqrt"};
+    for (const auto& k : GetParam().kept) {
+        keep({k.first});
+        leaves.push_back(k.second);
+    }
+    lower(GetParam().flags);
     ASSERT_EQ(verifyAll(), "");
+    for (CG::Scope* scope : {module, utilities}) {
+        for (const std::string& callee : remainingCallees(scope)) {
+            EXPECT_NE(std::find(leaves.begin(), leaves.end(), callee), leaves.end()) << callee;
+        }
+    }
     EXPECT_NE(fcnNamed(utilities, "rt_rsqrtd_snf_NR3"), nullptr);
     double previous = 0;
     for (uint32_t n = 0; n < 4; ++n) {
@@ -72,6 +97,12 @@ TEST_F(NRTest, FloatNewtonRaphsonConvergesQuadratically)
         EXPECT_LE(std::fabs(runDouble(fcns[3], {u}) / rsqrtRef(u) - 1), 5.4e-11 * 1.1) << u;
     }
 }
+
+// Configuration 2 keeps fix for the target: there fix, ceil and floor expand into each other.
+INSTANTIATE_TEST_SUITE_P(Configurations, FloatNR,
+                         ::testing::Values(NRConfiguration{"Plain", EntryFlags(), {{CG::INTRINSIC_FREXP, "frexp"}, {CG::INTRINSIC_LDEXP, "ldexp"}}},
+                                           NRConfiguration{"Plc", EntryFlags().plc(), {{CG::INTRINSIC_FIX, "fix"}}}),
+                         [](const ::testing::TestParamInfo<NRConfiguration>& aInfo) { return std::string(aInfo.param.name); });
 
 // Fixed-point Newton-Raphson over every positive input of s16En10 in the operation type s16En13:
 // within eps_N + 2 (N + 2) 2^-13 relative plus one LSB of u16En12; 0 gives the largest y and a
