@@ -215,6 +215,9 @@ TEST(CordicConstants, GainAndTableFollowTheirDefinitions)
     EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(1), 0.7071067811865475);
     EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(2), 0.6324555320336758);
     EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(12), 0.6072529591389448);
+    for (int n : {1, 2, 12}) {
+        EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(n), gain(n)) << n;
+    }
     for (int n : {32, 40, 127}) {
         EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(n), 0.6072529350088813) << n;
         EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(n), gain(n)) << n;

@@ -1,6 +1,7 @@
 // Reciprocal square roots, reciprocals and inverses.
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "TrigFixture.hpp"
 #include "fxp/DataType.hpp"
@@ -24,14 +25,24 @@ double rsqrtRef(double aU) { return static_cast<double>(1.0L / std::sqrt(static_
 
 }  // namespace
 
-// The exact body: within 1.5 ulp; with non-finite support 0 -> +Inf, < 0 -> NaN, Inf -> 0.
+// The exact body in double and single: within 1.5 ulp over every binade; with non-finite
+// support 0 -> +Inf, < 0 -> NaN, Inf -> 0.
 TEST_F(NRTest, ExactReciprocalSquareRoot)
 {
     CG::Fcn* f = callFcn("f", Callee::algorithm(CG::RSQRT), {dbl()}, dbl());
+    CG::Fcn* g = callFcn("g", Callee::algorithm(CG::RSQRT), {sgl()}, sgl());
     lower();
     ASSERT_EQ(verifyAll(), "");
     for (double u : {4.0, 2.0, 0.3, 1e-300, 7e300, 123.456}) {
         EXPECT_TRUE(closeInUlps(runDouble(f, {u}), rsqrtRef(u), 1.5)) << u;
+    }
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    for (int k = 0; k < 2000; ++k) {
+        double u = std::ldexp(mantissa(random), k % 2040 - 1020);
+        ASSERT_TRUE(closeInUlps(runDouble(f, {u}), rsqrtRef(u), 1.5)) << u;
+        float v = std::ldexp(static_cast<float>(mantissa(random)), k % 250 - 125);
+        ASSERT_TRUE(closeInUlps(runDouble(g, {v}), rsqrtRef(v), 1.5, true)) << v;
     }
     EXPECT_EQ(runDouble(f, {4.0}), 0.5);
     EXPECT_EQ(runDouble(f, {0.0}), HUGE_VAL);
@@ -104,38 +115,48 @@ INSTANTIATE_TEST_SUITE_P(Configurations, FloatNR,
                                            NRConfiguration{"Plc", EntryFlags().plc(), {{CG::INTRINSIC_FIX, "fix"}}}),
                          [](const ::testing::TestParamInfo<NRConfiguration>& aInfo) { return std::string(aInfo.param.name); });
 
-// Fixed-point Newton-Raphson over every positive input of s16En10 in the operation type s16En13:
-// within eps_N + 2 (N + 2) 2^-13 relative plus one LSB of u16En12; 0 gives the largest y and a
-// negative input 0.
+// Fixed-point Newton-Raphson over every input of 16-bit formats whose exponents normalise with
+// either parity, in the operation type s16En13: within eps_N + 2 (N + 2) 2^-13 relative plus one
+// LSB of y; 0 gives the largest y and every negative input 0.
 TEST_F(NRSweep, FixedPointNewtonRaphsonSixteenBit)
 {
-    CG::Type* u = fix(true, 16, 10);
-    CG::Type* y = fix(false, 16, 12);
+    struct Format {
+        int uFraction;
+        bool ySigned;
+        int yFraction;
+    };
+    const Format formats[] = {{10, false, 12}, {11, true, 8}};
     const double eps[] = {3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11};
-    std::vector<CG::Fcn*> fcns;
-    for (uint32_t n = 0; n < 4; ++n) {
-        fcns.push_back(callFcn(("f" + std::to_string(n)).c_str(),
-                               Callee::algorithm(CG::RSQRT).withOperationType(fix(true, 16, 13)).withAlgorithm(1, n)
-                                   .withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
-                               {u}, y));
+    std::vector<std::vector<CG::Fcn*>> fcns;
+    for (const Format& fm : formats) {
+        fcns.emplace_back();
+        for (uint32_t n = 0; n < 4; ++n) {
+            std::string name = "f" + std::to_string(fm.uFraction) + "_" + std::to_string(n);
+            fcns.back().push_back(callFcn(name.c_str(),
+                                          Callee::algorithm(CG::RSQRT).withOperationType(fix(true, 16, 13)).withAlgorithm(1, n)
+                                              .withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
+                                          {fix(true, 16, fm.uFraction)}, fix(fm.ySigned, 16, fm.yFraction)));
+        }
     }
     lower();
     ASSERT_EQ(verifyAll(), "");
-    double yMax = std::ldexp(65535.0, -12);
-    for (uint32_t n = 0; n < 4; ++n) {
-        int failures = 0;
-        for (int64_t q = 1; q < 32768 && failures < 5; ++q) {
-            double uv = std::ldexp(static_cast<double>(q), -10);
-            double ref = std::min(rsqrtRef(uv), yMax);
-            double got = runDouble(fcns[n], {uv});
-            double bound = (eps[n] + 2 * (n + 2) * std::ldexp(1.0, -13)) * ref + std::ldexp(1.0, -12);
-            if (!(std::fabs(got - ref) <= bound)) {
-                ADD_FAILURE() << "N " << n << " u " << uv << ": " << got << " against " << ref;
-                ++failures;
+    for (size_t k = 0; k < fcns.size(); ++k) {
+        const Format& fm = formats[k];
+        double yLsb = std::ldexp(1.0, -fm.yFraction);
+        double yMax = (fm.ySigned ? 32767.0 : 65535.0) * yLsb;
+        for (uint32_t n = 0; n < 4; ++n) {
+            int failures = 0;
+            for (int64_t q = -32768; q < 32768 && failures < 5; ++q) {
+                double uv = std::ldexp(static_cast<double>(q), -fm.uFraction);
+                double ref = q < 0 ? 0.0 : q == 0 ? yMax : std::min(rsqrtRef(uv), yMax);
+                double got = runDouble(fcns[k][n], {uv});
+                double bound = q <= 0 ? 0.0 : (eps[n] + 2 * (n + 2) * std::ldexp(1.0, -13)) * ref + yLsb;
+                if (!(std::fabs(got - ref) <= bound)) {
+                    ADD_FAILURE() << "s16En" << fm.uFraction << ", N " << n << ", u " << uv << ": " << got << " against " << ref;
+                    ++failures;
+                }
             }
         }
-        EXPECT_EQ(runDouble(fcns[n], {0.0}), yMax);
-        EXPECT_EQ(runDouble(fcns[n], {-2.0}), 0.0);
     }
 }
 
