@@ -49,6 +49,7 @@ struct Formats {
     int outFraction;
     unsigned wordLength;
     int maxIterations;
+    const char* magangName;  // of the magnitude-and-angle utility functions, before "_cordic<N>"
 };
 
 void PrintTo(const Formats& aCase, std::ostream* aOut) { *aOut << aCase.name; }
@@ -127,12 +128,17 @@ TEST_P(CordicSweep, MagnitudeAndAngleWithinTheResidualAngle)
     std::vector<CG::Fcn*> fcns;
     std::vector<int> counts;
     for (int n = 4; n <= GetParam().maxIterations; n += 4) {
-        fcns.push_back(callFcn(("m" + std::to_string(n)).c_str(), Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, n),
-                               {angleType(), inType()}, t().complexType(outType())));
+        fcns.push_back(callFcn(("m" + std::to_string(n)).c_str(),
+                               Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, n), {angleType(), inType()},
+                               t().complexType(outType())));
         counts.push_back(n);
     }
     lower();
     ASSERT_EQ(verifyAll(), "");
+    for (int n : counts) {
+        EXPECT_NE(fcnNamed(utilities, std::string(GetParam().magangName) + "_cordic" + std::to_string(n)), nullptr)
+            << n;
+    }
     for (size_t k = 0; k < fcns.size(); ++k) {
         int n = counts[k];
         for (double magnitude : {0.3, 1.0, 1.7}) {
@@ -141,18 +147,21 @@ TEST_P(CordicSweep, MagnitudeAndAngleWithinTheResidualAngle)
             for (double angle = -3.1; angle < 3.14; angle += 0.1) {
                 double a = quantise(angleType(), angle);
                 auto out = interp().run(fcns[k], {interp().make(angleType(), a), interp().make(inType(), m)});
-                EXPECT_LE(std::fabs(out.at(0).re().toDouble() - m * std::cos(a)), bound) << "N " << n << " at " << a << ", " << m;
-                EXPECT_LE(std::fabs(out.at(0).im().toDouble() - m * std::sin(a)), bound) << "N " << n << " at " << a << ", " << m;
+                EXPECT_LE(std::fabs(out.at(0).re().toDouble() - m * std::cos(a)), bound)
+                    << "N " << n << " at " << a << ", " << m;
+                EXPECT_LE(std::fabs(out.at(0).im().toDouble() - m * std::sin(a)), bound)
+                    << "N " << n << " at " << a << ", " << m;
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CordicSweep,
-                         ::testing::Values(Formats{"Double", false, 0, 0, 0, 24},
-                                           Formats{"S32En28ToS32En30", true, 28, 30, 32, 24},
-                                           Formats{"S16En13ToS16En14", true, 13, 14, 16, 12}),
-                         [](const ::testing::TestParamInfo<Formats>& aInfo) { return aInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CordicSweep,
+    ::testing::Values(Formats{"Double", false, 0, 0, 0, 24, "rt_magang2cmpx_Ud_Ycd_snf"},
+                      Formats{"S32En28ToS32En30", true, 28, 30, 32, 24, "rt_magang2cmpx_Us32En28_Ycs32En30_floor"},
+                      Formats{"S16En13ToS16En14", true, 13, 14, 16, 12, "rt_magang2cmpx_Us16En13_Ycs16En14_floor"}),
+    [](const ::testing::TestParamInfo<Formats>& aInfo) { return aInfo.param.name; });
 
 class CordicTest : public TrigTest {};
 
@@ -252,7 +261,8 @@ TEST_F(CordicTest, AngleTablesAreNamedSharedAndQuantised)
     // The magnitude-and-angle table takes its elements from the angle: s16En13 gives s16En15.
     scriptedAlgorithm(CG::MAGANG2CMPX, "cordic_magang2cmpx");
     for (const char* name : {"m", "m2"}) {
-        callFcn(name, Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, 12), {fix(true, 16, 13), dbl()}, t().complexType(dbl()));
+        callFcn(name, Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, 12), {fix(true, 16, 13), dbl()},
+                t().complexType(dbl()));
     }
     size_t before = ctx->rootScope()->numSymbols();
     lower();
@@ -267,12 +277,14 @@ TEST_F(CordicTest, AngleTablesAreNamedSharedAndQuantised)
     EXPECT_EQ(tables, (std::vector<std::string>{"sincos_cordicLUT_n12_d", "sincos_cordicLUT_n8_d",
                                                 "sincos_cordicLUT_n12_s16En14", "atan2_cordicLUT_n12_d",
                                                 "magang2cmpx_cordicLUT_n12_s16En15"}));
-    for (auto table : {std::make_pair("sincos_cordicLUT_n12_s16En14", s16En14), std::make_pair("magang2cmpx_cordicLUT_n12_s16En15", fix(true, 16, 15))}) {
+    for (auto table : {std::make_pair("sincos_cordicLUT_n12_s16En14", s16En14),
+                       std::make_pair("magang2cmpx_cordicLUT_n12_s16En15", fix(true, 16, 15))}) {
         CG::MatrixConst* fixed = CG::MatrixConst::cast(ctx->rootScope()->findByName(table.first));
         ASSERT_NE(fixed, nullptr) << table.first;
         EXPECT_EQ(fixed->type(), t().staticMatrixType(table.second, {1, 12})) << table.first;
         for (int i = 0; i < 12; ++i) {
-            EXPECT_EQ(fixed->matrixElementDoubleValue(static_cast<size_t>(i)), quantise(table.second, std::atan(std::ldexp(1.0, -i))))
+            EXPECT_EQ(fixed->matrixElementDoubleValue(static_cast<size_t>(i)),
+                      quantise(table.second, std::atan(std::ldexp(1.0, -i))))
                 << table.first << " " << i;
         }
     }

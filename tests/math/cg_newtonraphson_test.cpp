@@ -110,10 +110,12 @@ TEST_P(FloatNR, ConvergesQuadratically)
 }
 
 // Configuration 2 keeps fix for the target: there fix, ceil and floor expand into each other.
-INSTANTIATE_TEST_SUITE_P(Configurations, FloatNR,
-                         ::testing::Values(NRConfiguration{"Plain", EntryFlags(), {{CG::INTRINSIC_FREXP, "frexp"}, {CG::INTRINSIC_LDEXP, "ldexp"}}},
-                                           NRConfiguration{"Plc", EntryFlags().plc(), {{CG::INTRINSIC_FIX, "fix"}}}),
-                         [](const ::testing::TestParamInfo<NRConfiguration>& aInfo) { return std::string(aInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, FloatNR,
+    ::testing::Values(
+        NRConfiguration{"Plain", EntryFlags(), {{CG::INTRINSIC_FREXP, "frexp"}, {CG::INTRINSIC_LDEXP, "ldexp"}}},
+        NRConfiguration{"Plc", EntryFlags().plc(), {{CG::INTRINSIC_FIX, "fix"}}}),
+    [](const ::testing::TestParamInfo<NRConfiguration>& aInfo) { return std::string(aInfo.param.name); });
 
 // Fixed-point Newton-Raphson over every input of 16-bit formats whose exponents normalise with
 // either parity, in the operation type s16En13: within eps_N + 2 (N + 2) 2^-13 relative plus one
@@ -133,7 +135,9 @@ TEST_F(NRSweep, FixedPointNewtonRaphsonSixteenBit)
         for (uint32_t n = 0; n < 4; ++n) {
             std::string name = "f" + std::to_string(fm.uFraction) + "_" + std::to_string(n);
             fcns.back().push_back(callFcn(name.c_str(),
-                                          Callee::algorithm(CG::RSQRT).withOperationType(fix(true, 16, 13)).withAlgorithm(1, n)
+                                          Callee::algorithm(CG::RSQRT)
+                                              .withOperationType(fix(true, 16, 13))
+                                              .withAlgorithm(1, n)
                                               .withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
                                           {fix(true, 16, fm.uFraction)}, fix(fm.ySigned, 16, fm.yFraction)));
         }
@@ -152,7 +156,8 @@ TEST_F(NRSweep, FixedPointNewtonRaphsonSixteenBit)
                 double got = runDouble(fcns[k][n], {uv});
                 double bound = q <= 0 ? 0.0 : (eps[n] + 2 * (n + 2) * std::ldexp(1.0, -13)) * ref + yLsb;
                 if (!(std::fabs(got - ref) <= bound)) {
-                    ADD_FAILURE() << "s16En" << fm.uFraction << ", N " << n << ", u " << uv << ": " << got << " against " << ref;
+                    ADD_FAILURE() << "s16En" << fm.uFraction << ", N " << n << ", u " << uv << ": " << got
+                                  << " against " << ref;
                     ++failures;
                 }
             }

@@ -549,7 +549,8 @@ TEST_F(CoderBaseTest, ALaterOperandOfAnOrIsHoistedOnlyWhenItsEvaluationChangesNo
         CG::Fcn* g = makeFcn(c.name, {ty}, {ty});
         auto gb = facade(g);
         CG::Expr* u = gb->derefE(g->inputVar(0));
-        CG::Expr* first = gb->greaterThanE(c.divisionFirst ? gb->divisionE(u, gb->numericConstE(ty, 2), ty) : u, gb->numericConstE(ty, 0));
+        CG::Expr* first = gb->greaterThanE(c.divisionFirst ? gb->divisionE(u, gb->numericConstE(ty, 2), ty) : u,
+                                           gb->numericConstE(ty, 0));
         AbstractCallExpr* call = gb->getIntrinsicFcnCall(c.id, ty, ty, gb->derefE(g->inputVar(0)), nullptr);
         CG::Expr* cond = gb->logicalOrE(first, gb->greaterThanE(call, gb->numericConstE(ty, 2)));
         gb->insertRegionAtEnd(gb->ifR(cond, gb->basicBlockR(gb->assignS(g->outputVar(0), gb->numericConstE(ty, 1))),
@@ -558,8 +559,9 @@ TEST_F(CoderBaseTest, ALaterOperandOfAnOrIsHoistedOnlyWhenItsEvaluationChangesNo
         CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
         EXPECT_EQ(driver()->lowerIntrinsicCall(g, call), c.hoisted ? 1 : 0);
         g->cfg()->makeCompact();
-        EXPECT_EQ(recorder.texts(), c.hoisted ? std::vector<std::string>{}
-                                              : std::vector<std::string>{"the call is not the expression of a statement"});
+        EXPECT_EQ(recorder.texts(), c.hoisted
+                                        ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"the call is not the expression of a statement"});
         if (!c.hoisted) {
             EXPECT_EQ(CG::Printer::print(g), before);
             continue;

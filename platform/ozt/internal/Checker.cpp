@@ -1426,11 +1426,14 @@ TExprPtr SpecChecker::complexValue(const AstExpr& aExpr)
     for (size_t i = 0; i < 2; ++i) {
         const TExpr& part = *(i == 0 ? re : im);
         if (part.type != nullptr && !isNumber(part.type)) {
-            fail("check:type", aExpr.args[i]->pos, "the parts of 'complex' are real scalar numbers, not a value of type " + typeName(part.type));
+            fail("check:type", aExpr.args[i]->pos,
+                 "the parts of 'complex' are real scalar numbers, not a value of type " + typeName(part.type));
         }
     }
     // A number of the text takes the other part's type.
-    Type* t = re->type != nullptr ? re->type : im->type != nullptr ? im->type : static_cast<Type*>(types().doubleType());
+    Type* t = re->type != nullptr   ? re->type
+              : im->type != nullptr ? im->type
+                                    : static_cast<Type*>(types().doubleType());
     for (TExprPtr* part : {&re, &im}) {
         if ((*part)->isUntypedLiteral()) {
             (*part)->type = t;
@@ -1455,7 +1458,8 @@ TExprPtr SpecChecker::complexPart(const AstExpr& aExpr)
     if (z->type == nullptr || !isComplex(z->type)) {
         fail("check:type", aExpr.args[0]->pos, quoted(aExpr.name) + " needs a complex value, not " + typeName(z->type));
     }
-    TExprPtr e = makeExpr(aExpr.name == "real" ? TExpr::REAL : TExpr::IMAG, aExpr.pos, CG::ComplexType::cast(z->type)->baseType());
+    TExprPtr e = makeExpr(aExpr.name == "real" ? TExpr::REAL : TExpr::IMAG, aExpr.pos,
+                          CG::ComplexType::cast(z->type)->baseType());
     e->kids.push_back(std::move(z));
     return e;
 }

@@ -117,7 +117,8 @@ TEST(FxpNormalizationAssignment, ReadsUAsXTimesAPowerOfFourInATypeThatHoldsOne)
         fxpDataTypeProp normalised = fxpDataTypeProp::fixpt(false, 16, 0);
         int shift = 99;
         FXP_FLAGS::NormBranch branch = FXP_FLAGS::UNDEFINED;
-        ASSERT_EQ(fxpNormalizationAssignment(fxpBlockProperties(), u, &normalised, &shift, &branch), nullptr) << exponent;
+        ASSERT_EQ(fxpNormalizationAssignment(fxpBlockProperties(), u, &normalised, &shift, &branch), nullptr)
+            << exponent;
         EXPECT_EQ(branch, FXP_FLAGS::BRANCH_0) << exponent;
         EXPECT_FALSE(normalised.isSigned) << exponent;
         EXPECT_EQ(normalised.wordLength, 16u) << exponent;
@@ -125,12 +126,14 @@ TEST(FxpNormalizationAssignment, ReadsUAsXTimesAPowerOfFourInATypeThatHoldsOne)
         EXPECT_EQ(u.fixedExponent, normalised.fixedExponent + 2 * shift) << exponent;
         // The largest positive u reads below 1; the type reaches 1.
         EXPECT_LT(std::ldexp(32767.0, normalised.fixedExponent), 1.0) << exponent;
-        EXPECT_GE(std::ldexp(65535.0, normalised.fixedExponent), 1.0 - std::ldexp(1.0, normalised.fixedExponent)) << exponent;
+        EXPECT_GE(std::ldexp(65535.0, normalised.fixedExponent), 1.0 - std::ldexp(1.0, normalised.fixedExponent))
+            << exponent;
     }
     fxpDataTypeProp normalised;
     int shift = 0;
     FXP_FLAGS::NormBranch branch = FXP_FLAGS::BRANCH_0;
-    EXPECT_NE(fxpNormalizationAssignment(fxpBlockProperties(), fxpDataTypeProp::fixpt(false, 16, -8), &normalised, &shift, &branch),
+    EXPECT_NE(fxpNormalizationAssignment(fxpBlockProperties(), fxpDataTypeProp::fixpt(false, 16, -8), &normalised,
+                                         &shift, &branch),
               nullptr);
     EXPECT_EQ(branch, FXP_FLAGS::UNDEFINED);
 }
