@@ -64,6 +64,19 @@ public:
     double lsb() { return GetParam().fixedPoint ? std::ldexp(1.0, -GetParam().outFraction) : std::ldexp(1.0, -52); }
     // The slack of the arithmetic: N ulp in double, N + 2 LSB in fixed point.
     double slack(int aN) { return (GetParam().fixedPoint ? aN + 2 : aN) * lsb(); }
+    // One function per iteration count 4, 8, ... up to the format's largest, aMake(name, count)
+    // making it; lowered and verified.
+    template <class Make>
+    std::vector<std::pair<int, CG::Fcn*>> lowerPerCount(const char* aPrefix, Make aMake)
+    {
+        std::vector<std::pair<int, CG::Fcn*>> fcns;
+        for (int n = 4; n <= GetParam().maxIterations; n += 4) {
+            fcns.emplace_back(n, aMake((aPrefix + std::to_string(n)).c_str(), n));
+        }
+        lower();
+        EXPECT_EQ(verifyAll(), "");
+        return fcns;
+    }
 };
 
 }  // namespace
@@ -73,20 +86,13 @@ public:
 TEST_P(CordicSweep, SinCosWithinTheResidualAngle)
 {
     scriptedIntrinsic(CG::INTRINSIC_SINCOS, "cordic_sincos");
-    std::vector<CG::Fcn*> fcns;
-    std::vector<int> counts;
-    for (int n = 4; n <= GetParam().maxIterations; n += 4) {
-        fcns.push_back(sincosFcn(("f" + std::to_string(n)).c_str(), inType(), outType(), 1, n));
-        counts.push_back(n);
-    }
-    lower();
-    ASSERT_EQ(verifyAll(), "");
-    for (size_t k = 0; k < fcns.size(); ++k) {
-        int n = counts[k];
+    auto fcns = lowerPerCount("f",
+                              [&](const char* aName, int aN) { return sincosFcn(aName, inType(), outType(), 1, aN); });
+    for (auto [n, f] : fcns) {
         double bound = std::ldexp(1.0, -(n - 1)) + slack(n);
         for (double theta = -1.7; theta <= 1.7; theta += 0.0625) {
             double u = quantise(inType(), theta);
-            auto sc = runPair(fcns[k], u);
+            auto sc = runPair(f, u);
             EXPECT_LE(std::fabs(sc.first - std::sin(u)), bound) << "N " << n << " theta " << u;
             EXPECT_LE(std::fabs(sc.second - std::cos(u)), bound) << "N " << n << " theta " << u;
         }
@@ -97,24 +103,17 @@ TEST_P(CordicSweep, SinCosWithinTheResidualAngle)
 TEST_P(CordicSweep, Atan2WithinTheResidualAngle)
 {
     scriptedIntrinsic(CG::INTRINSIC_ATAN2, "cordic_atan2");
-    std::vector<CG::Fcn*> fcns;
-    std::vector<int> counts;
-    for (int n = 4; n <= GetParam().maxIterations; n += 4) {
-        fcns.push_back(callFcn(("a" + std::to_string(n)).c_str(),
-                               Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, n), {inType(), inType()},
-                               angleType()));
-        counts.push_back(n);
-    }
-    lower();
-    ASSERT_EQ(verifyAll(), "");
-    for (size_t k = 0; k < fcns.size(); ++k) {
-        int n = counts[k];
+    auto fcns = lowerPerCount("a", [&](const char* aName, int aN) {
+        return callFcn(aName, Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, aN), {inType(), inType()},
+                       angleType());
+    });
+    for (auto [n, f] : fcns) {
         double angleLsb = GetParam().fixedPoint ? std::ldexp(1.0, -GetParam().inFraction) : 0x1p-51;
         double bound = std::ldexp(1.0, -(n - 1)) + (n + 2) * angleLsb;
         for (double angle = -3.1; angle < 3.14; angle += 0.1) {
             double u1 = quantise(inType(), 0.75 * std::sin(angle));
             double u2 = quantise(inType(), 0.75 * std::cos(angle));
-            double got = runDouble(fcns[k], {u1, u2});
+            double got = runDouble(f, {u1, u2});
             EXPECT_LE(std::fabs(got - std::atan2(u1, u2)), bound) << "N " << n << " at " << u1 << ", " << u2;
         }
     }
@@ -125,28 +124,19 @@ TEST_P(CordicSweep, Atan2WithinTheResidualAngle)
 TEST_P(CordicSweep, MagnitudeAndAngleWithinTheResidualAngle)
 {
     scriptedAlgorithm(CG::MAGANG2CMPX, "cordic_magang2cmpx");
-    std::vector<CG::Fcn*> fcns;
-    std::vector<int> counts;
-    for (int n = 4; n <= GetParam().maxIterations; n += 4) {
-        fcns.push_back(callFcn(("m" + std::to_string(n)).c_str(),
-                               Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, n), {angleType(), inType()},
-                               t().complexType(outType())));
-        counts.push_back(n);
-    }
-    lower();
-    ASSERT_EQ(verifyAll(), "");
-    for (int n : counts) {
+    auto fcns = lowerPerCount("m", [&](const char* aName, int aN) {
+        return callFcn(aName, Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, aN), {angleType(), inType()},
+                       t().complexType(outType()));
+    });
+    for (auto [n, f] : fcns) {
         EXPECT_NE(fcnNamed(utilities, std::string(GetParam().magangName) + "_cordic" + std::to_string(n)), nullptr)
             << n;
-    }
-    for (size_t k = 0; k < fcns.size(); ++k) {
-        int n = counts[k];
         for (double magnitude : {0.3, 1.0, 1.7}) {
             double m = quantise(inType(), magnitude);
             double bound = m * std::ldexp(1.0, -(n - 1)) + slack(n);
             for (double angle = -3.1; angle < 3.14; angle += 0.1) {
                 double a = quantise(angleType(), angle);
-                auto out = interp().run(fcns[k], {interp().make(angleType(), a), interp().make(inType(), m)});
+                auto out = interp().run(f, {interp().make(angleType(), a), interp().make(inType(), m)});
                 EXPECT_LE(std::fabs(out.at(0).re().toDouble() - m * std::cos(a)), bound)
                     << "N " << n << " at " << a << ", " << m;
                 EXPECT_LE(std::fabs(out.at(0).im().toDouble() - m * std::sin(a)), bound)
