@@ -19,18 +19,12 @@ bool isNumber(const CG::Type* aType) { return !CG::BoolType::isa(CG::TypeTools::
 
 uint32_t Atan2Coder::getAlgorithmId()
 {
-    CG_ASSERT_TEXT(CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn()),
-                   "CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn())");
-    return CordicTools::algorithmId(lowerFcnCallExpr());
+    return CordicTools::readAlgorithmId(lowerFcnCallExpr(), CordicTools::INTRINSIC_CALLEE, __FILE__, __LINE__);
 }
 
 uint32_t Atan2Coder::getNumIterations()
 {
-    CG_ASSERT_TEXT(CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn()),
-                   "CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn())");
-    CG::CalleeFcn* iFcn = CG::CalleeFcn::cast(lowerFcnCallExpr()->calleeFcn());
-    CG_ASSERT_TEXT(iFcn != nullptr && iFcn->getAlgorithmInfo() != nullptr, "iFcn->getAlgorithmInfo() != 0");
-    return CordicTools::numIterations(lowerFcnCallExpr());
+    return CordicTools::readNumIterations(lowerFcnCallExpr(), CordicTools::INTRINSIC_CALLEE, __FILE__, __LINE__);
 }
 
 void Atan2Coder::configure() { ScalarMathCoder::configure(); }
@@ -163,10 +157,7 @@ CG::Region* Atan2Coder::buildOztBodyR(CG::Array<CG::Var*>& aInputs, CG::Array<CG
     // 1. Working types: a scaled-double input or output runs the engine in double.
     CG::Type* inT = uVar0->type();
     CG::Type* outT = yVar->type();
-    if (CordicTools::isScaledDouble(inT) || CordicTools::isScaledDouble(outT)) {
-        inT = doubleT();
-        outT = doubleT();
-    }
+    CordicTools::engineTypes(*this, inT, outT);
     mCgDtpForOp = CG::TypeTools::scalarBase(outT);
     uint32_t numIterations = getNumIterations();
     ALG_REQUIRE(numIterations < 128);

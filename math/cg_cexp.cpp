@@ -13,18 +13,12 @@ namespace ALG {
 
 uint32_t CExpCoder::getAlgorithmId()
 {
-    CG_ASSERT_TEXT(CG::LibraryFcn::isa(lowerFcnCallExpr()->calleeFcn()),
-                   "CG::LibraryFcn::isa(lowerFcnCallExpr()->calleeFcn())");
-    return CordicTools::algorithmId(lowerFcnCallExpr());
+    return CordicTools::readAlgorithmId(lowerFcnCallExpr(), CordicTools::LIBRARY_CALLEE, __FILE__, __LINE__);
 }
 
 uint32_t CExpCoder::getNumIterations()
 {
-    CG_ASSERT_TEXT(CG::LibraryFcn::isa(lowerFcnCallExpr()->calleeFcn()),
-                   "CG::LibraryFcn::isa(lowerFcnCallExpr()->calleeFcn())");
-    CG::CalleeFcn* iFcn = CG::CalleeFcn::cast(lowerFcnCallExpr()->calleeFcn());
-    CG_ASSERT_TEXT(iFcn != nullptr && iFcn->getAlgorithmInfo() != nullptr, "iFcn->getAlgorithmInfo() != 0");
-    return CordicTools::numIterations(lowerFcnCallExpr());
+    return CordicTools::readNumIterations(lowerFcnCallExpr(), CordicTools::LIBRARY_CALLEE, __FILE__, __LINE__);
 }
 
 void CExpCoder::configure() { ScalarMathCoder::configure(); }

@@ -140,10 +140,7 @@ CG::Region* ReciprocalCoder::buildOztBodyR(CG::Array<CG::Var*>& aInputs, CG::Arr
     ALG_REQUIRE(!isExactAlgorithm());
     CG::Type* inT = uVar0->type();
     CG::Type* outT = yVar->type();
-    if (CordicTools::isScaledDouble(inT) || CordicTools::isScaledDouble(outT)) {
-        inT = doubleT();
-        outT = doubleT();
-    }
+    CordicTools::engineTypes(*this, inT, outT);
     mCgDtpForOp = CG::TypeTools::scalarBase(outT);
     uint32_t numIterations = getNumIterations();
     ALG_REQUIRE(numIterations < 256);

@@ -22,18 +22,12 @@ bool isRealOrComplexNumber(const CG::Type* aType) { return !CG::BoolType::isa(CG
 
 uint32_t SinCosCoder::getAlgorithmId()
 {
-    CG_ASSERT_TEXT(CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn()),
-                   "CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn())");
-    return CordicTools::algorithmId(lowerFcnCallExpr());
+    return CordicTools::readAlgorithmId(lowerFcnCallExpr(), CordicTools::INTRINSIC_CALLEE, __FILE__, __LINE__);
 }
 
 uint32_t SinCosCoder::getNumIterations()
 {
-    CG_ASSERT_TEXT(CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn()),
-                   "CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn())");
-    CG::CalleeFcn* iFcn = CG::CalleeFcn::cast(lowerFcnCallExpr()->calleeFcn());
-    CG_ASSERT_TEXT(iFcn != nullptr && iFcn->getAlgorithmInfo() != nullptr, "iFcn->getAlgorithmInfo() != 0");
-    return CordicTools::numIterations(lowerFcnCallExpr());
+    return CordicTools::readNumIterations(lowerFcnCallExpr(), CordicTools::INTRINSIC_CALLEE, __FILE__, __LINE__);
 }
 
 bool SinCosCoder::arity(unsigned& aInputs, unsigned& aOutputs) const
@@ -110,10 +104,7 @@ CG::Region* SinCosCoder::buildCordicBodyR(CG::Array<CG::Var*>& aInputs, CG::Arra
     // 1. Working types: a scaled-double input or output runs the engine in double.
     CG::Type* inT = uVar->type();
     CG::Type* outT = yVar0->type();
-    if (CordicTools::isScaledDouble(inT) || CordicTools::isScaledDouble(outT)) {
-        inT = doubleT();
-        outT = doubleT();
-    }
+    CordicTools::engineTypes(*this, inT, outT);
     mCgDtpForOp = CG::TypeTools::scalarBase(outT);
     uint32_t numIterations = getNumIterations();
     ALG_REQUIRE(numIterations < 128);

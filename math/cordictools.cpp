@@ -6,6 +6,7 @@
 #include "facade/codertools.hpp"
 #include "fxp/fxpCordic.hpp"
 #include "qxir/AlgorithmFcnInfo.hpp"
+#include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/ConstFactory.hpp"
 #include "qxir/Fcn.hpp"
@@ -39,6 +40,36 @@ uint32_t numIterations(CG::AbstractCallExpr* aCall)
     return info != nullptr ? info->getNumIterations() : 0;
 }
 
+namespace {
+
+void assertCalleeKind(CG::AbstractCallExpr* aCall, CalleeKind aKind, const char* aFile, int aLine)
+{
+    CG::Fcn* callee = aCall->calleeFcn();
+    if (aKind == INTRINSIC_CALLEE && !CG::IntrinsicFcn::isa(callee)) {
+        client_assertion_failed(aFile, aLine, "CG::IntrinsicFcn::isa(lowerFcnCallExpr()->calleeFcn())");
+    }
+    if (aKind == LIBRARY_CALLEE && !CG::LibraryFcn::isa(callee)) {
+        client_assertion_failed(aFile, aLine, "CG::LibraryFcn::isa(lowerFcnCallExpr()->calleeFcn())");
+    }
+}
+
+}  // namespace
+
+uint32_t readAlgorithmId(CG::AbstractCallExpr* aCall, CalleeKind aKind, const char* aFile, int aLine)
+{
+    assertCalleeKind(aCall, aKind, aFile, aLine);
+    return algorithmId(aCall);
+}
+
+uint32_t readNumIterations(CG::AbstractCallExpr* aCall, CalleeKind aKind, const char* aFile, int aLine)
+{
+    assertCalleeKind(aCall, aKind, aFile, aLine);
+    if (recordOf(aCall) == nullptr) {
+        client_assertion_failed(aFile, aLine, "iFcn->getAlgorithmInfo() != 0");
+    }
+    return numIterations(aCall);
+}
+
 std::string algorithmRefusal(CG::AbstractCallExpr* aCall, uint32_t aLimit, const char* aEngine)
 {
     uint32_t id = algorithmId(aCall);
@@ -60,6 +91,14 @@ bool isScaledDouble(const CG::Type* aType)
 {
     return CG::CoreAnalysisFacade::fxpDtProp(CG::TypeTools::scalarBase(const_cast<CG::Type*>(aType))).kind ==
            FXP_KIND_SCALED_DOUBLE;
+}
+
+void engineTypes(MathConstructionFacade& aBuild, CG::Type*& aIn, CG::Type*& aOut)
+{
+    if (isScaledDouble(aIn) || isScaledDouble(aOut)) {
+        aIn = aBuild.doubleT();
+        aOut = aBuild.doubleT();
+    }
 }
 
 CG::Const* angleTableC(MathConstructionFacade& aBuild, const char* aBase, int aN, CG::Type* aElement)

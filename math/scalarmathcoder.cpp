@@ -127,6 +127,88 @@ bool ScalarMathCoder::isLower4PLC() const { return mLowering->getLowerConfig() =
 
 CG::SeseStmt* ScalarMathCoder::callStatement() const { return CG::SeseStmt::cast(mLowerFcnCallExpr->root()); }
 
+namespace {
+
+// A call that reads its operands and nothing else, changes nothing and cannot fail: a
+// non-finite test, or a rounding or absolute value of floating-point operands.
+bool isSafeCall(const CG::Expr* aExpr)
+{
+    const CG::AbstractCallExpr* call = CG::AbstractCallExpr::cast(const_cast<CG::Expr*>(aExpr));
+    const CG::IntrinsicFcn* callee = call != nullptr ? CG::IntrinsicFcn::cast(call->calleeFcn()) : nullptr;
+    if (callee == nullptr || call->numOutputs() != 1) {
+        return false;
+    }
+    switch (callee->intrinsic()) {
+    case CG::INTRINSIC_ISNAN:
+    case CG::INTRINSIC_ISINF:
+    case CG::INTRINSIC_ISFINITE:
+        return true;
+    case CG::INTRINSIC_FLOOR:
+    case CG::INTRINSIC_CEIL:
+    case CG::INTRINSIC_FIX:
+    case CG::INTRINSIC_ROUND:
+    case CG::INTRINSIC_ABS:
+        for (unsigned i = 0; i < call->numInputs(); ++i) {
+            const CG::Type* t = call->input(i)->type();
+            if (!CG::DoubleType::isa(t) && !CG::SingleType::isa(t)) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The expression changes nothing and cannot fail wherever it is evaluated: reads of variables,
+// constants, operations that never fail (no division, no element access) and safe calls, on
+// such operands.
+bool isSafeAnywhere(const CG::Expr* aExpr)
+{
+    bool call = isSafeCall(aExpr);
+    switch (aExpr->op()) {
+    case CG::OP_CONST:
+    case CG::OP_VAR:
+        return true;
+    case CG::OP_DEREF:
+        if (aExpr->operand(0) == nullptr || aExpr->operand(0)->op() != CG::OP_VAR) {
+            return false;
+        }
+        break;
+    case CG::OP_ADD:
+    case CG::OP_SUB:
+    case CG::OP_MUL:
+    case CG::OP_NEG:
+    case CG::OP_LT:
+    case CG::OP_LE:
+    case CG::OP_GT:
+    case CG::OP_GE:
+    case CG::OP_EQ:
+    case CG::OP_NE:
+    case CG::OP_LAND:
+    case CG::OP_LOR:
+    case CG::OP_LNOT:
+    case CG::OP_COND:
+    case CG::OP_REAL:
+    case CG::OP_IMAG:
+    case CG::OP_CAST:
+        break;
+    default:
+        if (!call) {
+            return false;
+        }
+    }
+    // A call's operand 0 names its callee.
+    for (unsigned i = call ? 1 : 0; i < aExpr->numOperands(); ++i) {
+        if (aExpr->operand(i) != nullptr && !isSafeAnywhere(aExpr->operand(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ScalarMathCoder::isHoistableFromCondition() const
 {
     CG::IfStmt* test = CG::IfStmt::cast(mLowerFcnCallExpr->root());
@@ -134,13 +216,15 @@ bool ScalarMathCoder::isHoistableFromCondition() const
         return false;
     }
     // Every evaluation of the condition evaluates the call: it is no later operand of && or ||
-    // and no alternative of a conditional.
+    // and no alternative of a conditional. A safe call may be such an operand when nothing in the
+    // condition changes anything or can fail: computing it first, and always, gives the same
+    // result.
     for (CG::Expr* e = mLowerFcnCallExpr; e->parentExpr() != nullptr; e = e->parentExpr()) {
         CG::Expr* parent = e->parentExpr();
         CG::OP op = parent->op();
         bool conditional = op == CG::OP_COND || op == CG::OP_LAND || op == CG::OP_LOR;
         if (conditional && parent->operand(0) != e) {
-            return false;
+            return isSafeCall(mLowerFcnCallExpr) && isSafeAnywhere(test->condition());
         }
     }
     return true;

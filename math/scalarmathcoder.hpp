@@ -169,8 +169,10 @@ protected:
     // The statement that holds the call being lowered.
     CG::SeseStmt* callStatement() const;
     // The call is part of the condition of an if or of the test of a do-while, and every
-    // evaluation of the condition evaluates it: inline code may compute it just before the test.
-    // (Before the test of a while loop there is no place inside the loop.)
+    // evaluation of the condition evaluates it, or it is a call without effects (a non-finite
+    // test, a floating-point rounding or absolute value) in a condition that changes nothing and
+    // cannot fail: inline code may compute it just before the test. (Before the test of a while
+    // loop there is no place inside the loop.)
     bool isHoistableFromCondition() const;
     // A new function with a graph (or only declared), parameters "u"/"u%d" and "y"/"y%d".
     CG::Fcn* createShell(CG::Scope* aScope, const char* aName, const std::vector<CG::Type*>& aInTypes,

@@ -17,8 +17,10 @@ const char* fxpNormalizationAssignment(const fxpBlockProperties&, const fxpDataT
     }
     int wordLength = static_cast<int>(aInput.wordLength);
     int exponent = -wordLength;
+    // An odd difference takes the coarser exponent: the normalised type must also hold the
+    // values of [0.25, 1) that a positive u is brought into by shifts of two bits.
     if ((aInput.fixedExponent - exponent) % 2 != 0) {
-        --exponent;
+        ++exponent;
     }
     *aNormalized = fxpDataTypeProp::fixpt(false, aInput.wordLength, exponent);
     *aShift = (aInput.fixedExponent - exponent) / 2;

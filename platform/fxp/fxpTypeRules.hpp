@@ -18,8 +18,9 @@ enum NormBranch : int { BRANCH_0 = 0, BRANCH_1 = 1, BRANCH_2 = 2, BRANCH_3 = 3, 
 // The normalised type of an input u for a square-root iteration: an unsigned type of u's word
 // length, so that the stored integer of a positive u read in it is a value x in [0, 1) with
 // u = x * 4^aShift. This rule takes signed binary-point fixed point (the sign bit of a positive
-// u is 0) and gives branch 0; the exponent of the normalised type is -WL, or -WL-1 when the
-// difference to u's exponent would be odd. Anything else gives branch UNDEFINED and the error
+// u is 0) and gives branch 0; the exponent of the normalised type is -WL, or -WL+1 when the
+// difference to u's exponent would be odd (a type of range [0, 2), so that it holds every x of
+// [0.25, 1) that shifts of two bits bring a small x into). Anything else gives branch UNDEFINED and the error
 // text. aNormalized is pre-set by the caller; its signedness, word length and scaling are
 // replaced. Null on success.
 const char* fxpNormalizationAssignment(const fxpBlockProperties& aProperties, const fxpDataTypeProp& aInput,

@@ -1,6 +1,7 @@
-// CORDIC engines end to end: sine, cosine, sincos, exp(j u) and atan2 lowered through the
-// fixture engines and run in the interpreter against the C library over grids of angles and
-// iteration counts; the angle tables, their names and their sharing; the engine preparation.
+// CORDIC engines end to end: sine, cosine, sincos, exp(j u), atan2 and magnitude and angle to
+// complex lowered through the fixture engines and run in the interpreter against the C library
+// over grids of angles and iteration counts; the angle tables, their names and their sharing;
+// the engine preparation.
 #include <cmath>
 
 #include "TrigFixture.hpp"
@@ -48,6 +49,7 @@ struct Formats {
     int outFraction;
     unsigned wordLength;
     int maxIterations;
+    const char* magangName;  // of the magnitude-and-angle utility functions, before "_cordic<N>"
 };
 
 void PrintTo(const Formats& aCase, std::ostream* aOut) { *aOut << aCase.name; }
@@ -62,6 +64,19 @@ public:
     double lsb() { return GetParam().fixedPoint ? std::ldexp(1.0, -GetParam().outFraction) : std::ldexp(1.0, -52); }
     // The slack of the arithmetic: N ulp in double, N + 2 LSB in fixed point.
     double slack(int aN) { return (GetParam().fixedPoint ? aN + 2 : aN) * lsb(); }
+    // One function per iteration count 4, 8, ... up to the format's largest, aMake(name, count)
+    // making it; lowered and verified.
+    template <class Make>
+    std::vector<std::pair<int, CG::Fcn*>> lowerPerCount(const char* aPrefix, Make aMake)
+    {
+        std::vector<std::pair<int, CG::Fcn*>> fcns;
+        for (int n = 4; n <= GetParam().maxIterations; n += 4) {
+            fcns.emplace_back(n, aMake((aPrefix + std::to_string(n)).c_str(), n));
+        }
+        lower();
+        EXPECT_EQ(verifyAll(), "");
+        return fcns;
+    }
 };
 
 }  // namespace
@@ -71,20 +86,13 @@ public:
 TEST_P(CordicSweep, SinCosWithinTheResidualAngle)
 {
     scriptedIntrinsic(CG::INTRINSIC_SINCOS, "cordic_sincos");
-    std::vector<CG::Fcn*> fcns;
-    std::vector<int> counts;
-    for (int n = 4; n <= GetParam().maxIterations; n += 4) {
-        fcns.push_back(sincosFcn(("f" + std::to_string(n)).c_str(), inType(), outType(), 1, n));
-        counts.push_back(n);
-    }
-    lower();
-    ASSERT_EQ(verifyAll(), "");
-    for (size_t k = 0; k < fcns.size(); ++k) {
-        int n = counts[k];
+    auto fcns = lowerPerCount("f",
+                              [&](const char* aName, int aN) { return sincosFcn(aName, inType(), outType(), 1, aN); });
+    for (auto [n, f] : fcns) {
         double bound = std::ldexp(1.0, -(n - 1)) + slack(n);
         for (double theta = -1.7; theta <= 1.7; theta += 0.0625) {
             double u = quantise(inType(), theta);
-            auto sc = runPair(fcns[k], u);
+            auto sc = runPair(f, u);
             EXPECT_LE(std::fabs(sc.first - std::sin(u)), bound) << "N " << n << " theta " << u;
             EXPECT_LE(std::fabs(sc.second - std::cos(u)), bound) << "N " << n << " theta " << u;
         }
@@ -95,34 +103,55 @@ TEST_P(CordicSweep, SinCosWithinTheResidualAngle)
 TEST_P(CordicSweep, Atan2WithinTheResidualAngle)
 {
     scriptedIntrinsic(CG::INTRINSIC_ATAN2, "cordic_atan2");
-    std::vector<CG::Fcn*> fcns;
-    std::vector<int> counts;
-    for (int n = 4; n <= GetParam().maxIterations; n += 4) {
-        fcns.push_back(callFcn(("a" + std::to_string(n)).c_str(),
-                               Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, n), {inType(), inType()},
-                               angleType()));
-        counts.push_back(n);
-    }
-    lower();
-    ASSERT_EQ(verifyAll(), "");
-    for (size_t k = 0; k < fcns.size(); ++k) {
-        int n = counts[k];
+    auto fcns = lowerPerCount("a", [&](const char* aName, int aN) {
+        return callFcn(aName, Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, aN), {inType(), inType()},
+                       angleType());
+    });
+    for (auto [n, f] : fcns) {
         double angleLsb = GetParam().fixedPoint ? std::ldexp(1.0, -GetParam().inFraction) : 0x1p-51;
         double bound = std::ldexp(1.0, -(n - 1)) + (n + 2) * angleLsb;
         for (double angle = -3.1; angle < 3.14; angle += 0.1) {
             double u1 = quantise(inType(), 0.75 * std::sin(angle));
             double u2 = quantise(inType(), 0.75 * std::cos(angle));
-            double got = runDouble(fcns[k], {u1, u2});
+            double got = runDouble(f, {u1, u2});
             EXPECT_LE(std::fabs(got - std::atan2(u1, u2)), bound) << "N " << n << " at " << u1 << ", " << u2;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CordicSweep,
-                         ::testing::Values(Formats{"Double", false, 0, 0, 0, 24},
-                                           Formats{"S32En28ToS32En30", true, 28, 30, 32, 24},
-                                           Formats{"S16En13ToS16En14", true, 13, 14, 16, 12}),
-                         [](const ::testing::TestParamInfo<Formats>& aInfo) { return aInfo.param.name; });
+// Magnitude and angle to complex by rotation over a grid of angles of the four quadrants,
+// magnitudes and counts 4..24: m (cos a, sin a) within m 2^-(N-1) plus the slack.
+TEST_P(CordicSweep, MagnitudeAndAngleWithinTheResidualAngle)
+{
+    scriptedAlgorithm(CG::MAGANG2CMPX, "cordic_magang2cmpx");
+    auto fcns = lowerPerCount("m", [&](const char* aName, int aN) {
+        return callFcn(aName, Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, aN), {angleType(), inType()},
+                       t().complexType(outType()));
+    });
+    for (auto [n, f] : fcns) {
+        EXPECT_NE(fcnNamed(utilities, std::string(GetParam().magangName) + "_cordic" + std::to_string(n)), nullptr)
+            << n;
+        for (double magnitude : {0.3, 1.0, 1.7}) {
+            double m = quantise(inType(), magnitude);
+            double bound = m * std::ldexp(1.0, -(n - 1)) + slack(n);
+            for (double angle = -3.1; angle < 3.14; angle += 0.1) {
+                double a = quantise(angleType(), angle);
+                auto out = interp().run(f, {interp().make(angleType(), a), interp().make(inType(), m)});
+                EXPECT_LE(std::fabs(out.at(0).re().toDouble() - m * std::cos(a)), bound)
+                    << "N " << n << " at " << a << ", " << m;
+                EXPECT_LE(std::fabs(out.at(0).im().toDouble() - m * std::sin(a)), bound)
+                    << "N " << n << " at " << a << ", " << m;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CordicSweep,
+    ::testing::Values(Formats{"Double", false, 0, 0, 0, 24, "rt_magang2cmpx_Ud_Ycd_snf"},
+                      Formats{"S32En28ToS32En30", true, 28, 30, 32, 24, "rt_magang2cmpx_Us32En28_Ycs32En30_floor"},
+                      Formats{"S16En13ToS16En14", true, 13, 14, 16, 12, "rt_magang2cmpx_Us16En13_Ycs16En14_floor"}),
+    [](const ::testing::TestParamInfo<Formats>& aInfo) { return aInfo.param.name; });
 
 class CordicTest : public TrigTest {};
 
@@ -185,6 +214,9 @@ TEST(CordicConstants, GainAndTableFollowTheirDefinitions)
     EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(1), 0.7071067811865475);
     EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(2), 0.6324555320336758);
     EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(12), 0.6072529591389448);
+    for (int n : {1, 2, 12}) {
+        EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(n), gain(n)) << n;
+    }
     for (int n : {32, 40, 127}) {
         EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(n), 0.6072529350088813) << n;
         EXPECT_DOUBLE_EQ(fxp_cordic_getDblKFactor(n), gain(n)) << n;
@@ -216,6 +248,12 @@ TEST_F(CordicTest, AngleTablesAreNamedSharedAndQuantised)
     sincosFcn("k", fix(true, 16, 13), s16En14, 1, 12);
     sincosFcn("one", dbl(), dbl(), 1, 1);
     callFcn("a", Callee::intrinsic(CG::INTRINSIC_ATAN2).withAlgorithm(1, 12), {dbl(), dbl()}, dbl());
+    // The magnitude-and-angle table takes its elements from the angle: s16En13 gives s16En15.
+    scriptedAlgorithm(CG::MAGANG2CMPX, "cordic_magang2cmpx");
+    for (const char* name : {"m", "m2"}) {
+        callFcn(name, Callee::algorithm(CG::MAGANG2CMPX).withAlgorithm(1, 12), {fix(true, 16, 13), dbl()},
+                t().complexType(dbl()));
+    }
     size_t before = ctx->rootScope()->numSymbols();
     lower();
     ASSERT_EQ(verifyAll(), "");
@@ -225,14 +263,20 @@ TEST_F(CordicTest, AngleTablesAreNamedSharedAndQuantised)
             tables.push_back(sym->name());
         }
     }
-    EXPECT_EQ(ctx->rootScope()->numSymbols() - before, 4u);
+    EXPECT_EQ(ctx->rootScope()->numSymbols() - before, 5u);
     EXPECT_EQ(tables, (std::vector<std::string>{"sincos_cordicLUT_n12_d", "sincos_cordicLUT_n8_d",
-                                                "sincos_cordicLUT_n12_s16En14", "atan2_cordicLUT_n12_d"}));
-    CG::MatrixConst* fixed = CG::MatrixConst::cast(ctx->rootScope()->findByName("sincos_cordicLUT_n12_s16En14"));
-    ASSERT_NE(fixed, nullptr);
-    EXPECT_EQ(fixed->type(), t().staticMatrixType(s16En14, {1, 12}));
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(fixed->matrixElementDoubleValue(static_cast<size_t>(i)), quantise(s16En14, std::atan(std::ldexp(1.0, -i)))) << i;
+                                                "sincos_cordicLUT_n12_s16En14", "atan2_cordicLUT_n12_d",
+                                                "magang2cmpx_cordicLUT_n12_s16En15"}));
+    for (auto table : {std::make_pair("sincos_cordicLUT_n12_s16En14", s16En14),
+                       std::make_pair("magang2cmpx_cordicLUT_n12_s16En15", fix(true, 16, 15))}) {
+        CG::MatrixConst* fixed = CG::MatrixConst::cast(ctx->rootScope()->findByName(table.first));
+        ASSERT_NE(fixed, nullptr) << table.first;
+        EXPECT_EQ(fixed->type(), t().staticMatrixType(table.second, {1, 12})) << table.first;
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(fixed->matrixElementDoubleValue(static_cast<size_t>(i)),
+                      quantise(table.second, std::atan(std::ldexp(1.0, -i))))
+                << table.first << " " << i;
+        }
     }
     // One iteration turns once by pi/4: sin and cos of the angle's sign times pi/4, scaled by K(1).
     auto one = runPair(fcnNamed(module, "one"), 0.3);

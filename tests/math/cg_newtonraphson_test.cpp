@@ -1,5 +1,7 @@
 // Reciprocal square roots, reciprocals and inverses.
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "TrigFixture.hpp"
 #include "fxp/DataType.hpp"
@@ -23,14 +25,24 @@ double rsqrtRef(double aU) { return static_cast<double>(1.0L / std::sqrt(static_
 
 }  // namespace
 
-// The exact body: within 1.5 ulp; with non-finite support 0 -> +Inf, < 0 -> NaN, Inf -> 0.
+// The exact body in double and single: within 1.5 ulp over every binade; with non-finite
+// support 0 -> +Inf, < 0 -> NaN, Inf -> 0.
 TEST_F(NRTest, ExactReciprocalSquareRoot)
 {
     CG::Fcn* f = callFcn("f", Callee::algorithm(CG::RSQRT), {dbl()}, dbl());
+    CG::Fcn* g = callFcn("g", Callee::algorithm(CG::RSQRT), {sgl()}, sgl());
     lower();
     ASSERT_EQ(verifyAll(), "");
     for (double u : {4.0, 2.0, 0.3, 1e-300, 7e300, 123.456}) {
         EXPECT_TRUE(closeInUlps(runDouble(f, {u}), rsqrtRef(u), 1.5)) << u;
+    }
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    for (int k = 0; k < 2000; ++k) {
+        double u = std::ldexp(mantissa(random), k % 2040 - 1020);
+        ASSERT_TRUE(closeInUlps(runDouble(f, {u}), rsqrtRef(u), 1.5)) << u;
+        float v = std::ldexp(static_cast<float>(mantissa(random)), k % 250 - 125);
+        ASSERT_TRUE(closeInUlps(runDouble(g, {v}), rsqrtRef(v), 1.5, true)) << v;
     }
     EXPECT_EQ(runDouble(f, {4.0}), 0.5);
     EXPECT_EQ(runDouble(f, {0.0}), HUGE_VAL);
@@ -39,9 +51,26 @@ TEST_F(NRTest, ExactReciprocalSquareRoot)
     EXPECT_TRUE(std::isnan(runDouble(f, {std::nan("")})));
 }
 
+namespace {
+
+// A lowering configuration and the intrinsics whose calls stay for the target in it.
+struct NRConfiguration {
+    const char* name;
+    EntryFlags flags;
+    std::vector<std::pair<CG::Intrinsic, std::string>> kept;
+};
+
+void PrintTo(const NRConfiguration& aCase, std::ostream* aOut) { *aOut << aCase.name; }
+
+class FloatNR : public NRTest, public ::testing::WithParamInterface<NRConfiguration> {};
+
+}  // namespace
+
 // Floating-point Newton-Raphson over [0.25, 1): each step's maximum relative error at most 1.6
-// times the previous one squared, and the figures near 3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11.
-TEST_F(NRTest, FloatNewtonRaphsonConvergesQuadratically)
+// times the previous one squared, and the figures near 3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11. In
+// configuration 0 frexp and ldexp stay for the target; in configuration 2 they are lowered with
+// the non-finite tests, roundings and powers they build, leaving only the leaves sqrt and fix.
+TEST_P(FloatNR, ConvergesQuadratically)
 {
     const double table[] = {3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11};
     std::vector<CG::Fcn*> fcns;
@@ -49,11 +78,18 @@ TEST_F(NRTest, FloatNewtonRaphsonConvergesQuadratically)
         fcns.push_back(callFcn(("f" + std::to_string(n)).c_str(), Callee::algorithm(CG::RSQRT).withAlgorithm(1, n).inlined(n != 3),
                                {dbl()}, dbl()));
     }
-    // The lowered frexp would sit in a condition of the engine from which an inlined body cannot
-    // be hoisted: frexp and ldexp stay for the target here.
-    keep({CG::INTRINSIC_FREXP, CG::INTRINSIC_LDEXP});
-    lower();
+    std::vector<std::string> leaves{"sqrt"};
+    for (const auto& k : GetParam().kept) {
+        keep({k.first});
+        leaves.push_back(k.second);
+    }
+    lower(GetParam().flags);
     ASSERT_EQ(verifyAll(), "");
+    for (CG::Scope* scope : {module, utilities}) {
+        for (const std::string& callee : remainingCallees(scope)) {
+            EXPECT_NE(std::find(leaves.begin(), leaves.end(), callee), leaves.end()) << callee;
+        }
+    }
     EXPECT_NE(fcnNamed(utilities, "rt_rsqrtd_snf_NR3"), nullptr);
     double previous = 0;
     for (uint32_t n = 0; n < 4; ++n) {
@@ -73,38 +109,59 @@ TEST_F(NRTest, FloatNewtonRaphsonConvergesQuadratically)
     }
 }
 
-// Fixed-point Newton-Raphson over every positive input of s16En10 in the operation type s16En13:
-// within eps_N + 2 (N + 2) 2^-13 relative plus one LSB of u16En12; 0 gives the largest y and a
-// negative input 0.
+// Configuration 2 keeps fix for the target: there fix, ceil and floor expand into each other.
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, FloatNR,
+    ::testing::Values(
+        NRConfiguration{"Plain", EntryFlags(), {{CG::INTRINSIC_FREXP, "frexp"}, {CG::INTRINSIC_LDEXP, "ldexp"}}},
+        NRConfiguration{"Plc", EntryFlags().plc(), {{CG::INTRINSIC_FIX, "fix"}}}),
+    [](const ::testing::TestParamInfo<NRConfiguration>& aInfo) { return std::string(aInfo.param.name); });
+
+// Fixed-point Newton-Raphson over every input of 16-bit formats whose exponents normalise with
+// either parity, in the operation type s16En13: within eps_N + 2 (N + 2) 2^-13 relative plus one
+// LSB of y; 0 gives the largest y and every negative input 0.
 TEST_F(NRSweep, FixedPointNewtonRaphsonSixteenBit)
 {
-    CG::Type* u = fix(true, 16, 10);
-    CG::Type* y = fix(false, 16, 12);
+    struct Format {
+        int uFraction;
+        bool ySigned;
+        int yFraction;
+    };
+    const Format formats[] = {{10, false, 12}, {11, true, 8}};
     const double eps[] = {3.6e-2, 2.0e-3, 6.0e-6, 5.4e-11};
-    std::vector<CG::Fcn*> fcns;
-    for (uint32_t n = 0; n < 4; ++n) {
-        fcns.push_back(callFcn(("f" + std::to_string(n)).c_str(),
-                               Callee::algorithm(CG::RSQRT).withOperationType(fix(true, 16, 13)).withAlgorithm(1, n)
-                                   .withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
-                               {u}, y));
+    std::vector<std::vector<CG::Fcn*>> fcns;
+    for (const Format& fm : formats) {
+        fcns.emplace_back();
+        for (uint32_t n = 0; n < 4; ++n) {
+            std::string name = "f" + std::to_string(fm.uFraction) + "_" + std::to_string(n);
+            fcns.back().push_back(callFcn(name.c_str(),
+                                          Callee::algorithm(CG::RSQRT)
+                                              .withOperationType(fix(true, 16, 13))
+                                              .withAlgorithm(1, n)
+                                              .withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
+                                          {fix(true, 16, fm.uFraction)}, fix(fm.ySigned, 16, fm.yFraction)));
+        }
     }
     lower();
     ASSERT_EQ(verifyAll(), "");
-    double yMax = std::ldexp(65535.0, -12);
-    for (uint32_t n = 0; n < 4; ++n) {
-        int failures = 0;
-        for (int64_t q = 1; q < 32768 && failures < 5; ++q) {
-            double uv = std::ldexp(static_cast<double>(q), -10);
-            double ref = std::min(rsqrtRef(uv), yMax);
-            double got = runDouble(fcns[n], {uv});
-            double bound = (eps[n] + 2 * (n + 2) * std::ldexp(1.0, -13)) * ref + std::ldexp(1.0, -12);
-            if (!(std::fabs(got - ref) <= bound)) {
-                ADD_FAILURE() << "N " << n << " u " << uv << ": " << got << " against " << ref;
-                ++failures;
+    for (size_t k = 0; k < fcns.size(); ++k) {
+        const Format& fm = formats[k];
+        double yLsb = std::ldexp(1.0, -fm.yFraction);
+        double yMax = (fm.ySigned ? 32767.0 : 65535.0) * yLsb;
+        for (uint32_t n = 0; n < 4; ++n) {
+            int failures = 0;
+            for (int64_t q = -32768; q < 32768 && failures < 5; ++q) {
+                double uv = std::ldexp(static_cast<double>(q), -fm.uFraction);
+                double ref = q < 0 ? 0.0 : q == 0 ? yMax : std::min(rsqrtRef(uv), yMax);
+                double got = runDouble(fcns[k][n], {uv});
+                double bound = q <= 0 ? 0.0 : (eps[n] + 2 * (n + 2) * std::ldexp(1.0, -13)) * ref + yLsb;
+                if (!(std::fabs(got - ref) <= bound)) {
+                    ADD_FAILURE() << "s16En" << fm.uFraction << ", N " << n << ", u " << uv << ": " << got
+                                  << " against " << ref;
+                    ++failures;
+                }
             }
         }
-        EXPECT_EQ(runDouble(fcns[n], {0.0}), yMax);
-        EXPECT_EQ(runDouble(fcns[n], {-2.0}), 0.0);
     }
 }
 

@@ -98,14 +98,19 @@ TEST_F(TrigExactTest, Atan2SpecialTable)
     CG::Fcn* plain = callFcn("p", Callee::intrinsic(CG::INTRINSIC_ATAN2).nonFinites(false).withModes(OVERFLOW_MODE_SATURATE, FXP_ROUND_FLOOR),
                              {dbl(), dbl()}, dbl());
     CG::Fcn* c = callFcn("c", Callee::intrinsic(CG::INTRINSIC_ATAN2), {dbl(), dbl()}, cdbl());
-    // The non-finite tests of the special table sit in conditions from which an inlined body
-    // cannot be hoisted: they stay for the target here.
-    keep({CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF, CG::INTRINSIC_GET_NAN});
+    // Only the leaf atan2 stays for the target: the non-finite tests of the special table, later
+    // operands of || and &&, are lowered too.
+    keep({CG::INTRINSIC_ATAN2});
     for (CG::Fcn* f : {d, s, plain, c}) {
         lowerHere(f);
     }
     lower();
     ASSERT_EQ(verifyAll(), "");
+    for (CG::Scope* scope : {module, utilities}) {
+        for (const std::string& callee : remainingCallees(scope)) {
+            EXPECT_EQ(callee, "atan2");
+        }
+    }
     const Atan2Case cases[] = {
         {"NaN ordinate", kNaN, 1, kNaN},
         {"NaN abscissa", 1, kNaN, kNaN},

@@ -523,6 +523,58 @@ TEST_F(CoderBaseTest, ACallInAConditionIsHoistedBeforeItsBodyReplacesIt)
     }
 }
 
+// A call in a later operand of || is hoisted only when computing it first, and always, changes
+// nothing: a call without effects (a floating-point rounding here) in a condition that changes
+// nothing and cannot fail. Otherwise it is reported and stays.
+TEST_F(CoderBaseTest, ALaterOperandOfAnOrIsHoistedOnlyWhenItsEvaluationChangesNothing)
+{
+    struct Case {
+        const char* name;
+        CG::Intrinsic id;
+        bool fixedPoint;
+        bool divisionFirst;  // the first operand divides
+        bool hoisted;
+    };
+    const Case cases[] = {
+        {"floating_rounding", CG::INTRINSIC_FLOOR, false, false, true},
+        {"call_that_may_fail", CG::INTRINSIC_SQRT, false, false, false},
+        {"fixed_point_rounding", CG::INTRINSIC_FLOOR, true, false, false},
+        {"condition_that_divides", CG::INTRINSIC_FLOOR, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coders.setIntrinsicCoder(c.id, &ALG::runCoder<IncrementCoder>);
+        ctx->intrinsicDefaults(c.id).generateInlinedCode = true;
+        Type* ty = c.fixedPoint ? s16() : dbl();
+        CG::Fcn* g = makeFcn(c.name, {ty}, {ty});
+        auto gb = facade(g);
+        CG::Expr* u = gb->derefE(g->inputVar(0));
+        CG::Expr* first = gb->greaterThanE(c.divisionFirst ? gb->divisionE(u, gb->numericConstE(ty, 2), ty) : u,
+                                           gb->numericConstE(ty, 0));
+        AbstractCallExpr* call = gb->getIntrinsicFcnCall(c.id, ty, ty, gb->derefE(g->inputVar(0)), nullptr);
+        CG::Expr* cond = gb->logicalOrE(first, gb->greaterThanE(call, gb->numericConstE(ty, 2)));
+        gb->insertRegionAtEnd(gb->ifR(cond, gb->basicBlockR(gb->assignS(g->outputVar(0), gb->numericConstE(ty, 1))),
+                                      gb->basicBlockR(gb->assignS(g->outputVar(0), gb->numericConstE(ty, 0)))));
+        std::string before = CG::Printer::print(g);
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+        EXPECT_EQ(driver()->lowerIntrinsicCall(g, call), c.hoisted ? 1 : 0);
+        g->cfg()->makeCompact();
+        EXPECT_EQ(recorder.texts(), c.hoisted
+                                        ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"the call is not the expression of a statement"});
+        if (!c.hoisted) {
+            EXPECT_EQ(CG::Printer::print(g), before);
+            continue;
+        }
+        EXPECT_EQ(CG::Printer::print(g).find("floor"), std::string::npos) << CG::Printer::print(g);
+        EXPECT_EQ(verifyAll(), "");
+        // u > 0 || u + 1 > 2, the test coder's body standing for the call.
+        for (double v : {-3.0, 0.0, 0.5, 1.5, 4.0}) {
+            EXPECT_EQ(run(g, v), (v > 0 || v + 1 > 2) ? 1.0 : 0.0) << v;
+        }
+    }
+}
+
 TEST_F(CoderBaseTest, ThreeOutputsWrittenThroughElementsGetTemporariesAndCopiesInOrder)
 {
     Type* m = t().staticMatrixType(s16(), {3});

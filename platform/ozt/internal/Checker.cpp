@@ -106,7 +106,8 @@ bool isBuiltinName(const std::string& aName)
             return true;
         }
     }
-    return aName == "fixed" || aName == "like" || aName == "zeros";
+    return aName == "fixed" || aName == "like" || aName == "zeros" || aName == "complex" || aName == "real" ||
+           aName == "imag";
 }
 
 bool isBool(const Type* aType) { return CG::BoolType::isa(aType); }
@@ -115,6 +116,7 @@ bool isFixed(const Type* aType) { return CG::FixptType::isa(aType); }
 bool isNumber(const Type* aType) { return isFloat(aType) || isFixed(aType); }
 bool isScalar(const Type* aType) { return CG::NumericType::isa(aType); }
 bool isMatrix(const Type* aType) { return CG::MatrixType::isa(aType); }
+bool isComplex(const Type* aType) { return CG::ComplexType::isa(aType); }
 bool isBinaryPoint(const Type* aType)
 {
     const CG::FixptType* f = CG::FixptType::cast(aType);
@@ -339,6 +341,8 @@ private:
     TExprPtr query(const AstExpr& aExpr);
     TExprPtr zeros(const AstExpr& aExpr);
     TExprPtr staged(const AstExpr& aExpr, const StagedBuiltin& aStaged);
+    TExprPtr complexValue(const AstExpr& aExpr);
+    TExprPtr complexPart(const AstExpr& aExpr);
 
     TExprPtr convert(TExprPtr aExpr, Type* aType, uint32_t aPos, const std::string& aWhat);
     TExprPtr castTo(TExprPtr aExpr, Type* aType, const CG::MathModes& aModes)
@@ -1098,7 +1102,8 @@ TExprPtr SpecChecker::convert(TExprPtr aExpr, Type* aType, uint32_t aPos, const 
             aExpr->type = aType;
             return aExpr;
         }
-    } else if (isNumber(from) && isNumber(aType)) {
+    } else if ((isNumber(from) && isNumber(aType)) ||
+               (isComplex(from) && isComplex(aType) && isNumber(CG::ComplexType::cast(aType)->baseType()))) {
         return castTo(std::move(aExpr), aType, modes());
     } else if (isMatrix(from) && isMatrix(aType)) {
         const CG::MatrixType* a = CG::MatrixType::cast(from);
@@ -1179,6 +1184,12 @@ TExprPtr SpecChecker::call(const AstExpr& aExpr)
         }
         if (name == "zeros") {
             return zeros(aExpr);
+        }
+        if (name == "complex") {
+            return complexValue(aExpr);
+        }
+        if (name == "real" || name == "imag") {
+            return complexPart(aExpr);
         }
         for (const StagedBuiltin& s : STAGED) {
             if (name == s.name) {
@@ -1402,6 +1413,54 @@ TExprPtr SpecChecker::staged(const AstExpr& aExpr, const StagedBuiltin& aStaged)
         }
         e->kids.push_back(std::move(args[i]));
     }
+    return e;
+}
+
+TExprPtr SpecChecker::complexValue(const AstExpr& aExpr)
+{
+    if (aExpr.args.size() != 2) {
+        fail("check:arity", aExpr.pos, "complex takes a real part and an imaginary part");
+    }
+    TExprPtr re = expr(*aExpr.args[0]);
+    TExprPtr im = expr(*aExpr.args[1]);
+    for (size_t i = 0; i < 2; ++i) {
+        const TExpr& part = *(i == 0 ? re : im);
+        if (part.type != nullptr && !isNumber(part.type)) {
+            fail("check:type", aExpr.args[i]->pos,
+                 "the parts of 'complex' are real scalar numbers, not a value of type " + typeName(part.type));
+        }
+    }
+    // A number of the text takes the other part's type.
+    Type* t = re->type != nullptr   ? re->type
+              : im->type != nullptr ? im->type
+                                    : static_cast<Type*>(types().doubleType());
+    for (TExprPtr* part : {&re, &im}) {
+        if ((*part)->isUntypedLiteral()) {
+            (*part)->type = t;
+        }
+    }
+    if (re->type != im->type) {
+        fail("check:type", aExpr.pos,
+             "the parts of 'complex' must have one type, not " + typeName(re->type) + " and " + typeName(im->type));
+    }
+    TExprPtr e = makeExpr(TExpr::COMPLEX, aExpr.pos, types().complexType(t));
+    e->kids.push_back(std::move(re));
+    e->kids.push_back(std::move(im));
+    return e;
+}
+
+TExprPtr SpecChecker::complexPart(const AstExpr& aExpr)
+{
+    if (aExpr.args.size() != 1) {
+        fail("check:arity", aExpr.pos, quoted(aExpr.name) + " takes one input");
+    }
+    TExprPtr z = expr(*aExpr.args[0]);
+    if (z->type == nullptr || !isComplex(z->type)) {
+        fail("check:type", aExpr.args[0]->pos, quoted(aExpr.name) + " needs a complex value, not " + typeName(z->type));
+    }
+    TExprPtr e = makeExpr(aExpr.name == "real" ? TExpr::REAL : TExpr::IMAG, aExpr.pos,
+                          CG::ComplexType::cast(z->type)->baseType());
+    e->kids.push_back(std::move(z));
     return e;
 }
 

@@ -248,6 +248,12 @@ private:
                                                                : f.shiftRightLogicE(a, n, aExpr.type);
         }
         case TExpr::CALL: return f.callE(aExpr.callee->fcn, exprs(aExpr.kids), aExpr.type);
+        case TExpr::COMPLEX: {
+            CG::Expr* re = expr(*aExpr.kids[0]);
+            return f.complexE(re, expr(*aExpr.kids[1]), aExpr.type);
+        }
+        case TExpr::REAL: return f.complexRealE(expr(*aExpr.kids[0]));
+        case TExpr::IMAG: return f.complexImagE(expr(*aExpr.kids[0]));
         case TExpr::INTRINSIC: {
             std::vector<CG::Type*> inTypes;
             for (const TExprPtr& k : aExpr.kids) {

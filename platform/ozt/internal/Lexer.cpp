@@ -12,7 +12,7 @@ namespace detail {
 
 namespace {
 
-constexpr size_t NAME_LENGTH_LIMIT = 63;
+constexpr size_t NAME_LENGTH_LIMIT = 255;
 constexpr size_t NUMBER_LENGTH_LIMIT = 64;
 constexpr size_t STRING_LENGTH_LIMIT = 256;
 

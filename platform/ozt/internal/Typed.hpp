@@ -40,7 +40,10 @@ struct TExpr;
 using TExprPtr = std::unique_ptr<TExpr>;
 
 struct TExpr {
-    enum Kind { LITERAL, VAR, ELEMENT, CAST, ARITH, NEG, COMPARE, LOGIC, NOT, SHIFT, CALL, INTRINSIC, ZEROS };
+    // clang-format off
+    enum Kind { LITERAL, VAR, ELEMENT, CAST, ARITH, NEG, COMPARE, LOGIC, NOT, SHIFT, CALL, INTRINSIC, ZEROS,
+                COMPLEX, REAL, IMAG };
+    // clang-format on
     Kind kind = LITERAL;
     uint32_t pos = 0;
     // Null only for an untyped numeric literal (it takes a type from where it is used).

@@ -1,5 +1,6 @@
 // The dot product's fraction correction, slope normalisation and real-world values.
 #include "fxp/DataTypeRule.hpp"
+#include "fxp/fxpTypeRules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,3 +106,34 @@ TEST(FxpScGetRealWorldValue, IsSlopeTimesStoredPlusBias)
 }
 
 }  // namespace
+
+// The normalised type of a square-root input: the stored integer of a positive u read in it is x
+// in [0, 1) with u = x 4^shift, and the type holds every value of [0.25, 1), whichever the
+// parity of u's exponent.
+TEST(FxpNormalizationAssignment, ReadsUAsXTimesAPowerOfFourInATypeThatHoldsOne)
+{
+    for (int exponent : {-10, -11, 0, 3, -16, -17}) {
+        fxpDataTypeProp u = fxpDataTypeProp::fixpt(true, 16, exponent);
+        fxpDataTypeProp normalised = fxpDataTypeProp::fixpt(false, 16, 0);
+        int shift = 99;
+        FXP_FLAGS::NormBranch branch = FXP_FLAGS::UNDEFINED;
+        ASSERT_EQ(fxpNormalizationAssignment(fxpBlockProperties(), u, &normalised, &shift, &branch), nullptr)
+            << exponent;
+        EXPECT_EQ(branch, FXP_FLAGS::BRANCH_0) << exponent;
+        EXPECT_FALSE(normalised.isSigned) << exponent;
+        EXPECT_EQ(normalised.wordLength, 16u) << exponent;
+        // The same stored integer: u's exponent is x's plus two per power of four.
+        EXPECT_EQ(u.fixedExponent, normalised.fixedExponent + 2 * shift) << exponent;
+        // The largest positive u reads below 1; the type reaches 1.
+        EXPECT_LT(std::ldexp(32767.0, normalised.fixedExponent), 1.0) << exponent;
+        EXPECT_GE(std::ldexp(65535.0, normalised.fixedExponent), 1.0 - std::ldexp(1.0, normalised.fixedExponent))
+            << exponent;
+    }
+    fxpDataTypeProp normalised;
+    int shift = 0;
+    FXP_FLAGS::NormBranch branch = FXP_FLAGS::BRANCH_0;
+    EXPECT_NE(fxpNormalizationAssignment(fxpBlockProperties(), fxpDataTypeProp::fixpt(false, 16, -8), &normalised,
+                                         &shift, &branch),
+              nullptr);
+    EXPECT_EQ(branch, FXP_FLAGS::UNDEFINED);
+}

@@ -19,6 +19,9 @@ struct ErrorCase {
     const char* wrapper;  // a wrapper of its own, or null
 };
 
+// A wrapper whose kernel name is one character longer than a name may be.
+const std::string LONG_NAME_WRAPPER = "function [y] = k" + std::string(255, 'x') + "( u )\n[y] = alg_scale( u );\n";
+
 const ErrorCase ERROR_CASES[] = {
     {"syntax_error", "bad_syntax", 1, "parse:unexpected", "bad_syntax.qn", 2, 18, nullptr},
     {"type_error", "bad_type", 1, "check:type", "bad_type.qn", 3, 11, nullptr},
@@ -30,6 +33,7 @@ const ErrorCase ERROR_CASES[] = {
     {"output_not_set_on_every_path", "bad_unset_output", 1, "check:notAssigned", "bad_unset_output.qn", 1, 10, nullptr},
     {"wrapper_names_another_kernel", "alg_scale", 1, "bind:kernelMismatch", nullptr, 1, 16,
      "function [y] = kernel_other( u )\n[y] = alg_scale( u );\n"},
+    {"name_longer_than_a_name_may_be", "alg_scale", 1, "parse:unexpected", nullptr, 1, 16, LONG_NAME_WRAPPER.c_str()},
     {"too_many_arguments", "alg_scale", 2, "check:arity", nullptr, 2, 7,
      "function [y] = kernel_alg_scale_internal( u0, u1 )\n[y] = alg_scale( u0, u1 );\n"},
 };

@@ -165,6 +165,19 @@ const ProgramCase PROGRAMS[] = {
      27, nullptr, 0},
     {"first_output_in_an_expression", "function y = prog(u)\n y = two(u) + 1;\nend\nfunction [p, q] = two(x)\n p = x * 10;\n q = x;\nend\n",
      31, nullptr, 0},
+    {"complex_value_and_its_parts", "function y = prog(u)\n z = complex(u, 2 * u);\n y = real(z) - imag(z) / 4;\nend\n", 1.5, nullptr, 0},
+    {"number_part_of_a_complex_takes_the_other_part_type",
+     "function y = prog(u)\n z = complex(fixed(u, 1, 8, 2), 0.5);\n y = double(real(z)) + double(imag(z));\nend\n", 3.5, nullptr, 0},
+    {"complex_assignment_converts_each_part",
+     "function y = prog(u)\n z = complex(fixed(u, 1, 8, 2), fixed(u, 1, 8, 2));\n z = complex(u / 4, -u / 8);\n y = double(real(z)) + "
+     "double(imag(z));\nend\n",
+     0.25, nullptr, 0},
+    {"complex_arithmetic", "function y = prog(u)\n z = complex(u, u);\n y = z + 1;\nend\n", 0, "check:type", 3},
+    {"complex_condition", "function y = prog(u)\n z = complex(u, u);\n if z\n  y = 1;\n else\n  y = 0;\n end\nend\n", 0, "check:type", 3},
+    {"complex_parts_of_two_types", "function y = prog(u)\n z = complex(u, single(u));\n y = real(z);\nend\n", 0, "check:type", 2},
+    {"complex_needs_two_parts", "function y = prog(u)\n z = complex(u);\n y = real(z);\nend\n", 0, "check:arity", 2},
+    {"part_of_a_real_value", "function y = prog(u)\n y = imag(u);\nend\n", 0, "check:type", 2},
+    {"complex_value_given_to_a_real_output", "function y = prog(u)\n y = complex(u, u);\nend\n", 0, "check:type", 2},
     {"read_before_set", "function y = prog(u)\n y = t;\n t = u;\nend\n", 0, "check:undefined", 2},
     {"set_in_one_branch_only", "function y = prog(u)\n if u > 0\n  t = u;\n end\n y = t;\nend\n", 0, "check:undefined", 5},
     {"loop_variable_assigned_in_its_loop", "function y = prog(u)\n y = 0;\n for k = 0 : 2\n  k = 1;\n end\nend\n", 0, "check:type", 4},
@@ -206,6 +219,27 @@ TEST_P(Programs, ComputeTheirValueOrReportTheirError)
 
 INSTANTIATE_TEST_SUITE_P(Rules, Programs, ::testing::ValuesIn(PROGRAMS),
                          [](const ::testing::TestParamInfo<ProgramCase>& aInfo) { return std::string(aInfo.param.name); });
+
+// A kernel of complex types: its complex input is read by parts and its complex output, of another
+// base type, takes a converted value.
+TEST_F(OztTest, ComplexKernelInputsAndOutputsConvertPartByPart)
+{
+    TempDir dir;
+    dir.write("swap.qn", "function y = swap(z)\n y = complex(imag(z), real(z));\nend\n");
+    api->add_directory(dir.path(), false);
+    CG::Type* cd = types().complexType(d());
+    CG::Type* cs16En8 = types().complexType(fx(true, 16, 8));
+    CG::Fcn* k = compile("swap", {cd}, {cs16En8});
+    ASSERT_NE(k, nullptr) << lastFailure;
+    EXPECT_EQ(CG::Verifier::report(CG::Verifier::verify(compiledFunction("swap"))), "");
+    CG::Interpreter interp(&ctx);
+    CG::Value y = interp.run(k, {interp.makeComplex(cd, 1.3, -2.7)}).at(0);
+    // Floor rounding of each part into s16En8; 300 saturates at the type's maximum.
+    EXPECT_EQ(y.re().toDouble(), std::floor(-2.7 * 256) / 256);
+    EXPECT_EQ(y.im().toDouble(), std::floor(1.3 * 256) / 256);
+    y = interp.run(k, {interp.makeComplex(cd, 300, 0)}).at(0);
+    EXPECT_EQ(y.im().toDouble(), 32767.0 / 256);
+}
 
 TEST_F(OztTest, NestingBeyondTheLimitIsAnErrorNotAStackOverflow)
 {
