@@ -15,6 +15,7 @@ const FacadeLowerers& FacadeLowerers::standard()
     static const FacadeLowerers lowerers = [] {
         FacadeLowerers l;
         l.arithShift = &runFacadeLowerer<CGArithShiftLower>;
+        l.prelookup = &runFacadeLowerer<CGPrelookupLower>;
         l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
         return l;
