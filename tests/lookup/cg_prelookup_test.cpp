@@ -17,20 +17,375 @@ namespace {
 using qxtest::IndexFraction;
 using qxtest::PrelookupSpec;
 
-class Smoke : public qxtest::PrelookupTest {};
+// ---- Index and fraction of double and single calls ----
 
-TEST_F(Smoke, Linear)
-{
+struct NamedSpec {
+    std::string name;
     PrelookupSpec spec;
-    spec.search = 1;
-    CG::Fcn* f = prelookupFcn("f", spec, dbl(), dbl(), 5, integer(32, false), dbl());
+};
+
+PrelookupSpec spec(uint32_t aSearch, const std::function<void(PrelookupSpec&)>& aSet = {})
+{
+    PrelookupSpec s;
+    s.search = aSearch;
+    if (aSet) {
+        aSet(s);
+    }
+    return s;
+}
+
+std::vector<NamedSpec> floatSpecs()
+{
+    std::vector<NamedSpec> specs;
+    for (uint32_t search : {0u, 1u, 2u}) {
+        std::string m = search == 0 ? "Even" : search == 1 ? "Lin" : "Bin";
+        auto add = [&](const std::string& aName, const std::function<void(PrelookupSpec&)>& aSet) {
+            specs.push_back({m + aName, spec(search, aSet)});
+        };
+        add("ClassicClip", {});
+        add("Clip", [](PrelookupSpec& s) { s.classic = false; });
+        add("ClassicLinear", [](PrelookupSpec& s) { s.extrap = 1; });
+        add("ClassicUnprotected", [](PrelookupSpec& s) { s.oor = false; });
+        add("Unprotected", [](PrelookupSpec& s) { s.oor = false, s.classic = false; });
+        add("IndexOnly", [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false; });
+        add("Nearest", [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false, s.interp = 3; });
+        add("Above", [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false, s.interp = 2; });
+        add("NearestUnprotected",
+            [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false, s.interp = 3, s.oor = false; });
+        add("OutputMode", [](PrelookupSpec& s) { s.outputMode = true; });
+        add("OutputModeLinear", [](PrelookupSpec& s) { s.outputMode = true, s.extrap = 1; });
+        if (search == 0) {
+            add("EvenFormat", [](PrelookupSpec& s) { s.evenFormat = true; });
+            add("EvenFormatOutputMode", [](PrelookupSpec& s) { s.evenFormat = true, s.outputMode = true, s.oor = false; });
+        } else {
+            add("PrevIndex", [](PrelookupSpec& s) { s.prevIndex = true; });
+            add("PrevIndexClip", [](PrelookupSpec& s) { s.prevIndex = true, s.classic = false; });
+            add("PrevIndexUnprotected", [](PrelookupSpec& s) { s.prevIndex = true, s.classic = false, s.oor = false; });
+            add("PrevIndexLinear", [](PrelookupSpec& s) { s.prevIndex = true, s.extrap = 1; });
+        }
+    }
+    return specs;
+}
+
+struct FloatCase {
+    NamedSpec spec;
+    bool single;
+};
+
+void PrintTo(const FloatCase& aCase, std::ostream* aOut)
+{
+    *aOut << aCase.spec.name << (aCase.single ? "/Single" : "/Double");
+}
+
+// Every option in double and single; aPrevIndexOnly: those with the previous index.
+std::vector<FloatCase> floatCases(bool aPrevIndexOnly)
+{
+    std::vector<FloatCase> cases;
+    for (const NamedSpec& s : floatSpecs()) {
+        for (bool single : {false, true}) {
+            if (!aPrevIndexOnly || s.spec.prevIndex) {
+                cases.push_back({s, single});
+            }
+        }
+    }
+    return cases;
+}
+
+std::string floatCaseName(const ::testing::TestParamInfo<FloatCase>& aInfo)
+{
+    return aInfo.param.spec.name + (aInfo.param.single ? "_Single" : "_Double");
+}
+
+class FloatPrelookupTest : public qxtest::PrelookupTest, public ::testing::WithParamInterface<FloatCase> {
+protected:
+    void SetUp() override
+    {
+        const FloatCase& c = GetParam();
+        s = c.spec.spec;
+        single = c.single;
+        if (s.search == 0) {
+            // Thirteen breakpoints 1, 1.5, ..., 7: every difference and quotient is exact.
+            for (int i = 0; i < 13; ++i) {
+                bp.push_back(1.0 + 0.5 * i);
+            }
+        } else {
+            bp = {-7, -5.5, -3, -2, -1.25, 0, 0.5, 1, 2.75, 4, 4.5, 8, 10, 13.5};
+        }
+        CG::Type* ft = single ? sgl() : dbl();
+        fcn = prelookupFcn("f", s, ft, ft, bp.size(), integer(32, false), ft);
+        lower();
+        ASSERT_EQ(verifyAll(), "");
+        ASSERT_TRUE(remainingCallees(module).empty());
+        ASSERT_TRUE(remainingCallees(utilities).empty());
+    }
+
+    // (u - l) / (r - l) in the fraction's arithmetic.
+    double fractionOf(double aU, double aL, double aR) const
+    {
+        if (single) {
+            float num = static_cast<float>(aU) - static_cast<float>(aL);
+            float den = static_cast<float>(aR) - static_cast<float>(aL);
+            return static_cast<double>(num / den);
+        }
+        return (aU - aL) / (aR - aL);
+    }
+
+    // At, just below and between every breakpoint and beyond both ends, as far as the call's
+    // protection reaches: without it u stays at or above the first breakpoint, and below the
+    // last one unless the function still tests the upper end.
+    std::vector<double> inputs() const
+    {
+        std::vector<double> us;
+        double inf = std::numeric_limits<double>::infinity();
+        auto below = [&](double aX) {
+            return single ? static_cast<double>(std::nextafter(static_cast<float>(aX), -std::numeric_limits<float>::infinity()))
+                          : std::nextafter(aX, -inf);
+        };
+        for (size_t i = 0; i < bp.size(); ++i) {
+            us.push_back(bp[i]);
+            us.push_back(below(bp[i]));
+            if (i + 1 < bp.size()) {
+                us.push_back((bp[i] + bp[i + 1]) / 2);
+                us.push_back(bp[i] + (bp[i + 1] - bp[i]) / 8);
+            }
+        }
+        us.push_back(bp.front() - 1.5);
+        us.push_back(bp.back() + 2.25);
+        bool guardsHigh = s.oor || (s.search == 0 ? s.classic : (s.search == 2 && (!s.classic || s.prevIndex)));
+        std::vector<double> kept;
+        for (double u : us) {
+            if ((s.oor || u >= bp.front()) && (guardsHigh || u < bp.back())) {
+                kept.push_back(u);
+            }
+        }
+        return kept;
+    }
+
+    void expectCase(const Run& aGot, double aU, const std::string& aWhere)
+    {
+        IndexFraction want = qxtest::referencePrelookup(
+            aU, bp, s, [&](double aX, double aL, double aR) { return fractionOf(aX, aL, aR); });
+        EXPECT_EQ(aGot.index, want.index) << aWhere << " u " << aU;
+        EXPECT_TRUE(qxtest::sameFloat(aGot.fraction, want.fraction))
+            << aWhere << " u " << aU << ": " << aGot.fraction << " != " << want.fraction;
+    }
+
+    PrelookupSpec s;
+    bool single = false;
+    std::vector<double> bp;
+    CG::Fcn* fcn = nullptr;
+};
+
+TEST_P(FloatPrelookupTest, IndexAndFractionFromTheDefinition)
+{
+    for (double u : inputs()) {
+        expectCase(run(fcn, s, u, bp, 0), u, "");
+    }
+}
+
+// With the previous index, a moving input gives the results it gives alone, and the stored
+// index is the result.
+class PreviousIndexTest : public FloatPrelookupTest {};
+
+TEST_P(PreviousIndexTest, FollowsAMovingInput)
+{
+    std::vector<double> us = inputs();
+    std::vector<double> moving;
+    for (size_t i = 0; i < us.size(); ++i) {
+        moving.push_back(us[(i * 7) % us.size()]);
+    }
+    uint32_t prev = 0;
+    for (double u : moving) {
+        Run r = run(fcn, s, u, bp, prev);
+        expectCase(r, u, "after " + std::to_string(prev));
+        EXPECT_EQ(r.prevOut, r.index) << "u " << u;
+        prev = r.prevOut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FloatPrelookupTest, ::testing::ValuesIn(floatCases(false)), floatCaseName);
+INSTANTIATE_TEST_SUITE_P(Options, PreviousIndexTest, ::testing::ValuesIn(floatCases(true)), floatCaseName);
+
+
+// ---- Fixed-point fractions ----
+
+// num * 2^aFractionBits / den (num >= 0, den > 0) rounded by the mode, saturated to the
+// fraction type's largest stored integer.
+int64_t quantisedFraction(int64_t aNum, int64_t aDen, int aFractionBits, int aRounding, int64_t aMaxStored)
+{
+    __int128 n = static_cast<__int128>(aNum) << aFractionBits;
+    __int128 q = n / aDen;
+    __int128 rem = n % aDen;
+    bool up = false;
+    switch (aRounding) {
+    case 1:  // nearest, ties up
+    case 5:  // round, ties away from zero (up for these positive values)
+        up = 2 * rem >= aDen;
+        break;
+    case 2:
+        up = rem != 0;
+        break;
+    case 6:
+        up = 2 * rem > aDen || (2 * rem == aDen && (q & 1) != 0);
+        break;
+    default:  // zero, floor and simplest (toward zero for a quotient): down
+        break;
+    }
+    if (up) {
+        ++q;
+    }
+    return static_cast<int64_t>(std::min<__int128>(q, aMaxStored));
+}
+
+struct FixptCase {
+    std::string name;
+    uint32_t search;
+    bool isSigned;
+    unsigned wordLength;
+    int fractionBits;
+    int rounding;
+};
+
+void PrintTo(const FixptCase& aCase, std::ostream* aOut) { *aOut << aCase.name; }
+
+std::vector<FixptCase> fixptCases()
+{
+    struct Format {
+        const char* name;
+        bool isSigned;
+        unsigned wl;
+        int fl;
+    };
+    const Format formats[] = {{"u16En15", false, 16, 15}, {"s16En14", true, 16, 14}, {"u8En8", false, 8, 8},
+                              {"u16En16", false, 16, 16}, {"s32En30", true, 32, 30}};
+    const char* modes[] = {"Zero", "Nearest", "Ceil", "Floor", "Simplest", "Round", "Convergent"};
+    std::vector<FixptCase> cases;
+    for (uint32_t search : {0u, 1u, 2u}) {
+        for (const Format& f : formats) {
+            for (int r = 0; r < 7; ++r) {
+                std::string m = search == 0 ? "Even" : search == 1 ? "Lin" : "Bin";
+                cases.push_back({m + "_" + f.name + "_" + modes[r], search, f.isSigned, f.wl, f.fl, r});
+            }
+        }
+    }
+    return cases;
+}
+
+class FixptFractionTest : public qxtest::PrelookupTest, public ::testing::WithParamInterface<FixptCase> {};
+
+// int16 u and breakpoints: every input from below the first breakpoint to above the last; the
+// fraction's stored integer is the exact quotient quantised by the call's rounding mode.
+TEST_P(FixptFractionTest, ExactQuantisedFraction)
+{
+    const FixptCase& c = GetParam();
+    PrelookupSpec s = spec(c.search, [&](PrelookupSpec& p) { p.rounding = c.rounding; });
+    std::vector<double> bp;
+    if (c.search == 0) {
+        for (int i = 0; i < 13; ++i) {
+            bp.push_back(-40 + 3 * i);
+        }
+    } else {
+        bp = {-300, -120, -7, 0, 5, 64, 100, 999, 1000, 1500, 3001, 7000, 7001, 9000};
+    }
+    CG::Type* fracT = fix(c.isSigned, c.wordLength, c.fractionBits);
+    CG::Fcn* f = prelookupFcn("f", s, integer(16), integer(16), bp.size(), integer(32, false), fracT);
     lower();
     ASSERT_EQ(verifyAll(), "");
-    std::cout << CG::Printer::print(utilities) << CG::Printer::print(module);
-    std::vector<double> bp = {0, 1, 2, 4, 8};
-    auto r = run(f, spec, 3, bp);
-    EXPECT_EQ(r.index, 2u);
-    EXPECT_EQ(r.fraction, 0.5);
+    int64_t maxStored = c.isSigned ? (int64_t(1) << (c.wordLength - 1)) - 1 : (int64_t(1) << c.wordLength) - 1;
+    int64_t one = std::min<int64_t>(int64_t(1) << c.fractionBits, maxStored);
+    int failures = 0;
+    int64_t first = static_cast<int64_t>(bp.front()) - 3;
+    int64_t last = static_cast<int64_t>(bp.back()) + 3;
+    int64_t step = c.search == 0 ? 1 : 7;
+    for (int64_t u = first; u <= last && failures < 5; u += step) {
+        IndexFraction want = qxtest::referencePrelookup(static_cast<double>(u), bp, s,
+                                                        [](double, double, double) { return 0.0; });
+        int64_t wantStored = 0;
+        if (u >= static_cast<int64_t>(bp.back())) {
+            wantStored = one;  // classic indexing, clip: the last interval's end
+        } else if (u >= static_cast<int64_t>(bp.front())) {
+            int64_t l = static_cast<int64_t>(bp[want.index]);
+            int64_t r = static_cast<int64_t>(bp[want.index + 1]);
+            wantStored = quantisedFraction(u - l, r - l, c.fractionBits, c.rounding, maxStored);
+        }
+        Run got = run(f, s, static_cast<double>(u), bp);
+        if (got.index != want.index || got.fractionStored != wantStored) {
+            ++failures;
+            ADD_FAILURE() << "u " << u << ": (" << got.index << ", " << got.fractionStored << ") != (" << want.index
+                          << ", " << wantStored << ")";
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, FixptFractionTest, ::testing::ValuesIn(fixptCases()),
+                         [](const ::testing::TestParamInfo<FixptCase>& aInfo) { return aInfo.param.name; });
+
+// ---- Power-of-two spacing ----
+
+struct Pow2Case {
+    std::string name;
+    unsigned wordLength;
+    bool isSigned;
+    double bp0;
+    uint32_t log2;
+    bool oor;
+    bool classic;
+};
+
+void PrintTo(const Pow2Case& aCase, std::ostream* aOut) { *aOut << aCase.name; }
+
+class Pow2SpacingTest : public qxtest::PrelookupTest, public ::testing::WithParamInterface<Pow2Case> {};
+
+// Integer u and breakpoints bp0 + i * 2^log2: index (u - bp0) >> log2 and fraction
+// ((u - bp0) & (2^log2 - 1)) / 2^log2 (u16En15), at every input of the range.
+TEST_P(Pow2SpacingTest, ShiftAndMask)
+{
+    const Pow2Case& c = GetParam();
+    PrelookupSpec s = spec(0, [&](PrelookupSpec& p) {
+        p.pow2 = true, p.log2 = c.log2, p.oor = c.oor, p.classic = c.classic;
+    });
+    std::vector<double> bp;
+    for (int i = 0; i < 13; ++i) {
+        bp.push_back(c.bp0 + std::ldexp(1.0, static_cast<int>(c.log2)) * i);
+    }
+    CG::Type* ut = integer(c.wordLength, c.isSigned);
+    CG::Fcn* f = prelookupFcn("f", s, ut, ut, bp.size(), integer(32, false), fix(false, 16, 15));
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    CG::Fcn* plook = calledFcn(f);
+    ASSERT_NE(plook, nullptr);
+    // The spacing is not passed: it is 2^log2.
+    EXPECT_EQ(plook->inputVar(2)->name(), std::string(c.oor || c.classic ? "maxIndex" : "fraction"));
+    int64_t max = 12;
+    int64_t lo = c.oor ? static_cast<int64_t>(bp.front()) - 5 : static_cast<int64_t>(bp.front());
+    int64_t hi = c.oor || c.classic ? static_cast<int64_t>(bp.back()) + 5 : static_cast<int64_t>(bp.back()) - 1;
+    int failures = 0;
+    for (int64_t u = lo; u <= hi && failures < 5; ++u) {
+        int64_t d = u - static_cast<int64_t>(c.bp0);
+        int64_t wantIndex = d < 0 ? 0 : d >> c.log2;
+        double wantFraction = d < 0 ? 0.0 : std::ldexp(static_cast<double>(d & ((int64_t(1) << c.log2) - 1)), -static_cast<int>(c.log2));
+        if (d >= 0 && wantIndex >= max) {
+            wantIndex = c.classic ? max - 1 : max;
+            wantFraction = c.classic ? 1.0 : 0.0;
+        }
+        Run got = run(f, s, static_cast<double>(u), bp);
+        if (got.index != wantIndex || got.fraction != wantFraction) {
+            ++failures;
+            ADD_FAILURE() << "u " << u << ": (" << got.index << ", " << got.fraction << ") != (" << wantIndex << ", "
+                          << wantFraction << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spacings, Pow2SpacingTest,
+    ::testing::Values(Pow2Case{"Int16By8", 16, true, -40, 3, true, true},
+                      Pow2Case{"Int16By8Clip", 16, true, -40, 3, true, false},
+                      Pow2Case{"Int16By8Unprotected", 16, true, -40, 3, false, false},
+                      Pow2Case{"Int16By8ClassicUnprotected", 16, true, -40, 3, false, true},
+                      Pow2Case{"Int16By1", 16, true, 100, 0, true, true},
+                      Pow2Case{"Uint8By4", 8, false, 16, 2, true, true},
+                      Pow2Case{"Int32By64", 32, true, -1000, 6, true, false}),
+    [](const ::testing::TestParamInfo<Pow2Case>& aInfo) { return aInfo.param.name; });
 
 }  // namespace
