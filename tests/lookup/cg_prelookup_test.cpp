@@ -388,4 +388,315 @@ INSTANTIATE_TEST_SUITE_P(
                       Pow2Case{"Int32By64", 32, true, -1000, 6, true, false}),
     [](const ::testing::TestParamInfo<Pow2Case>& aInfo) { return aInfo.param.name; });
 
+
+// ---- Names, comments, parameters and arguments ----
+
+using Types = qxtest::PrelookupTest::Types;
+using Search = qxtest::IndexSearchTest;
+
+struct NameCase {
+    std::string name;
+    PrelookupSpec spec;
+    Types types;
+    std::string expected;
+};
+
+void PrintTo(const NameCase& aCase, std::ostream* aOut) { *aOut << aCase.name; }
+
+class PrelookupNameTest : public qxtest::PrelookupTest, public ::testing::WithParamInterface<NameCase> {};
+
+// One row per piece of the name.
+TEST_P(PrelookupNameTest, NamesTheFunctionByItsOptions)
+{
+    const NameCase& c = GetParam();
+    CG::Fcn* f = prelookupFcn("f", c.spec, c.types, 13);
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    CG::Fcn* plook = calledFcn(f);
+    ASSERT_NE(plook, nullptr);
+    EXPECT_EQ(std::string(plook->name()), c.expected);
+}
+
+auto set(const std::function<void(PrelookupSpec&)>& aSet) { return aSet; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, PrelookupNameTest,
+    ::testing::Values(
+        // Double u and breakpoints, uint32 index and double fraction: no type block.
+        NameCase{"Binary", spec(2), Types::DOUBLE, "plook_binc"},
+        NameCase{"Linear", spec(1), Types::DOUBLE, "plook_linc"},
+        NameCase{"Even", spec(0), Types::DOUBLE, "plook_evenc"},
+        NameCase{"LinearExtrapolation", spec(2, [](PrelookupSpec& s) { s.extrap = 1; }), Types::DOUBLE, "plook_binx"},
+        NameCase{"Unprotected", spec(2, [](PrelookupSpec& s) { s.oor = false; }), Types::DOUBLE, "plook_bing"},
+        NameCase{"LastBreakpoint", spec(2, [](PrelookupSpec& s) { s.classic = false; }), Types::DOUBLE, "plook_binca"},
+        NameCase{"PrevIndex", spec(2, [](PrelookupSpec& s) { s.prevIndex = true; }), Types::DOUBLE, "plook_bincp"},
+        // Only the index: the fraction name is empty, so the type block stays.
+        NameCase{"IndexOnly", spec(2, [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false; }), Types::DOUBLE,
+                 "plook_u32d_bincka"},
+        NameCase{"Nearest", spec(2, [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false, s.interp = 3; }),
+                 Types::DOUBLE, "plook_u32d_binckan"},
+        NameCase{"Above", spec(2, [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false, s.interp = 2; }),
+                 Types::DOUBLE, "plook_u32d_binckav"},
+        NameCase{"IndexType", spec(2), Types::INDEX16, "plook_u16dd_binc"},
+        NameCase{"DoubleInputSingleBreakpoints", spec(2), Types::MIXED, "plook_u32dfd_binc"},
+        // Fixed-point fraction: the rounding mode.
+        NameCase{"FixedPointFraction", spec(2), Types::INT16, "plook_u32s16u16En15_binc_floor"},
+        NameCase{"Rounding", spec(2, [](PrelookupSpec& s) { s.rounding = 1; }), Types::INT16,
+                 "plook_u32s16u16En15_binc_near"},
+        NameCase{"UnprotectedFixedPoint", spec(2, [](PrelookupSpec& s) { s.oor = false; }), Types::INT16,
+                 "plook_u32s16u16En15_bin_gfloor"},
+        NameCase{"IndexOnlyFixedPoint", spec(2, [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false; }),
+                 Types::INT16, "plook_u32s16_bincka"},
+        NameCase{"Power2", spec(0, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 3; }), Types::INT16,
+                 "plook_u32s16u16En15_even3c_floor"}),
+    [](const ::testing::TestParamInfo<NameCase>& aInfo) { return aInfo.param.name; });
+
+std::vector<std::string> lines(const std::string& aText)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl = aText.find('\n'); nl != std::string::npos; nl = aText.find('\n', start)) {
+        out.push_back(aText.substr(start, nl - start));
+        start = nl + 1;
+    }
+    EXPECT_EQ(start, aText.size()) << "every line ends in a line feed";
+    return out;
+}
+
+class PrelookupShapeTest : public qxtest::PrelookupTest {};
+
+TEST_F(PrelookupShapeTest, DescriptionCommentLineByLine)
+{
+    struct Row {
+        PrelookupSpec spec;
+        Types types;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Row> rows = {
+        {spec(2, [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false, s.interp = 3, s.oor = false; }),
+         Types::DOUBLE,
+         {"Prelookup - Index only", "   Index Search method: 'binary'", "   Interpolation method: 'Use nearest'",
+          "   Use previous index: 'off'", "   Use last breakpoint for index at or above upper limit: 'on'",
+          "   Remove protection against out-of-range input in generated code: 'on'"}},
+        {spec(1, [](PrelookupSpec& s) { s.prevIndex = true, s.rounding = 6; }),
+         Types::INT16,
+         {"Prelookup - Index and Fraction", "   Index Search method: 'linear'", "   Extrapolation method: 'Clip'",
+          "   Use previous index: 'on'", "   Use last breakpoint for index at or above upper limit: 'off'",
+          "   Remove protection against out-of-range input in generated code: 'off'", "   Rounding mode: 'Convergent'"}},
+        {spec(0, [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false, s.interp = 2; }),
+         Types::DOUBLE,
+         {"Prelookup - Index only", "   Index Search method: 'even'", "   Interpolation method: 'Use above'",
+          "   Extrapolation method: 'Clip'", "   Use previous index: 'off'",
+          "   Use last breakpoint for index at or above upper limit: 'on'",
+          "   Remove protection against out-of-range input in generated code: 'off'"}},
+        {spec(1, [](PrelookupSpec& s) { s.extrap = 1; }),
+         Types::DOUBLE,
+         {"Prelookup - Index and Fraction", "   Index Search method: 'linear'", "   Extrapolation method: 'Linear'",
+          "   Use previous index: 'off'", "   Use last breakpoint for index at or above upper limit: 'off'",
+          "   Remove protection against out-of-range input in generated code: 'off'"}},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        qxtest::FreshFixture<qxtest::PrelookupTest> t;
+        CG::Fcn* f = t.prelookupFcn("f", rows[i].spec, rows[i].types);
+        t.lower();
+        CG::Fcn* plook = calledFcn(f);
+        ASSERT_NE(plook, nullptr) << "row " << i;
+        std::vector<std::string> texts = Search::comments(plook);
+        ASSERT_FALSE(texts.empty()) << "row " << i;
+        EXPECT_EQ(lines(texts.front()), rows[i].lines) << "row " << i;
+    }
+}
+
+// The call's arguments and the function's parameters follow the options; functions that run
+// without range protection carry object flag 128.
+TEST_F(PrelookupShapeTest, ParametersArgumentsAndLocals)
+{
+    struct Row {
+        const char* name;
+        PrelookupSpec spec;
+        Types types;
+        std::vector<std::string> parameters;
+        bool flag128;
+        std::vector<std::string> locals;
+    };
+    const std::vector<Row> rows = {
+        {"power of two, linear interpolation: no spacing",
+         spec(0, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 2; }), Types::INT16,
+         {"u", "bp0", "maxIndex", "fraction", "bpIndex"}, false,
+         {"uAdjust", "fbpIndex", "lessThanBpnVar", "lessThanBp0"}},
+        {"power of two, nearest: the spacing too",
+         spec(0, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 2, s.indexOnly = true, s.classic = false, s.interp = 3; }),
+         Types::INT16, {"u", "bp0", "bpSpace", "maxIndex", "bpIndex"}, false,
+         {"uAdjust", "fbpIndex", "lessThanBpnVar", "lessThanBp0"}},
+        {"even, neither range protection nor classic indexing: no maximum index",
+         spec(0, [](PrelookupSpec& s) { s.oor = false, s.classic = false; }), Types::DOUBLE,
+         {"u", "bp0", "bpSpace", "fraction", "bpIndex"}, true, {"uAdjust", "fbpIndex", "invSpc"}},
+        {"even, classic indexing only: the upper test", spec(0, [](PrelookupSpec& s) { s.oor = false; }), Types::DOUBLE,
+         {"u", "bp0", "bpSpace", "maxIndex", "fraction", "bpIndex"}, true,
+         {"uAdjust", "fbpIndex", "invSpc", "lessThanBpnVar"}},
+        {"index only: no fraction", spec(2, [](PrelookupSpec& s) { s.indexOnly = true, s.classic = false; }),
+         Types::DOUBLE, {"u", "bp", "maxIndex", "bpIndex"}, false,
+         {"uCast", "bp0", "lessThanBp0", "lessThanBpn", "startIndex"}},
+        {"previous index", spec(1, [](PrelookupSpec& s) { s.prevIndex = true; }), Types::INT16,
+         {"u", "bp", "maxIndex", "fraction", "prevIndex", "bpIndex"}, false,
+         {"uCast", "bp0", "lessThanBp0", "lessThanBpn", "startIndex", "bpLeftVar"}},
+        {"unprotected linear search", spec(1, [](PrelookupSpec& s) { s.oor = false; }), Types::DOUBLE,
+         {"u", "bp", "maxIndex", "fraction", "bpIndex"}, true,
+         {"uCast", "bp0", "lessThanBp0", "lessThanBpn", "startIndex", "bpLeftVar"}},
+        {"unprotected binary search to the last breakpoint", spec(2, [](PrelookupSpec& s) { s.oor = false, s.classic = false; }),
+         Types::DOUBLE, {"u", "bp", "maxIndex", "fraction", "bpIndex"}, false,
+         {"uCast", "bp0", "lessThanBp0", "lessThanBpn", "startIndex", "bpLeftVar"}},
+        {"unprotected classic binary search", spec(2, [](PrelookupSpec& s) { s.oor = false; }), Types::DOUBLE,
+         {"u", "bp", "maxIndex", "fraction", "bpIndex"}, true,
+         {"uCast", "bp0", "lessThanBp0", "lessThanBpn", "startIndex", "bpLeftVar"}},
+        {"unprotected classic binary search from the previous index",
+         spec(2, [](PrelookupSpec& s) { s.oor = false, s.prevIndex = true; }), Types::DOUBLE,
+         {"u", "bp", "maxIndex", "fraction", "prevIndex", "bpIndex"}, false,
+         {"uCast", "bp0", "lessThanBp0", "lessThanBpn", "startIndex", "bpLeftVar"}},
+    };
+    for (const Row& r : rows) {
+        qxtest::FreshFixture<qxtest::PrelookupTest> t;
+        CG::Fcn* f = t.prelookupFcn("f", r.spec, r.types);
+        t.lower();
+        ASSERT_EQ(t.verifyAll(), "") << r.name;
+        CG::AbstractCallExpr* call = onlyCall(f);
+        ASSERT_NE(call, nullptr) << r.name;
+        CG::Fcn* plook = call->calleeFcn();
+        EXPECT_EQ(Search::parameterNames(plook), r.parameters) << r.name;
+        EXPECT_EQ(call->numInputs(), r.parameters.size() - 1) << r.name;
+        EXPECT_EQ((plook->getFlags() & 128) != 0, r.flag128) << r.name;
+        EXPECT_EQ(Search::localNames(plook), r.locals) << r.name;
+    }
+}
+
+// Calls that build different bodies never share a function; calls that build the same one do.
+TEST_F(PrelookupShapeTest, ReuseByNameAndOutputMode)
+{
+    PrelookupSpec plain = spec(1);
+    PrelookupSpec outputMode = spec(1, [](PrelookupSpec& s) { s.outputMode = true; });
+    CG::Fcn* f1 = prelookupFcn("f1", plain, Types::DOUBLE);
+    CG::Fcn* f2 = prelookupFcn("f2", outputMode, Types::DOUBLE);
+    CG::Fcn* f3 = prelookupFcn("f3", plain, Types::DOUBLE);
+    CG::Fcn* f4 = prelookupFcn("f4", outputMode, Types::DOUBLE);
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_EQ(std::string(calledFcn(f1)->name()), "plook_linc");
+    EXPECT_EQ(std::string(calledFcn(f2)->name()), "plook_linc_1");
+    EXPECT_EQ(calledFcn(f3), calledFcn(f1));
+    EXPECT_EQ(calledFcn(f4), calledFcn(f2));
+}
+
+// A maximum index given as a size constant is passed as a uint32 constant.
+TEST_F(PrelookupShapeTest, ConstantMaximumIndex)
+{
+    PrelookupSpec s = spec(2, [](PrelookupSpec& p) { p.constMaxIndex = true; });
+    std::vector<double> bp = {0, 1, 2, 4, 8};
+    CG::Fcn* f = prelookupFcn("f", s, Types::DOUBLE, bp.size());
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    CG::AbstractCallExpr* call = onlyCall(f);
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(CG::ConstExpr::isa(call->input(2)));
+    Run r = run(f, s, 5, bp);
+    EXPECT_EQ(r.index, 3u);
+    EXPECT_EQ(r.fraction, 0.25);
+}
+
+// ---- Refused calls ----
+
+struct BadPrelookup {
+    const char* name;
+    PrelookupSpec spec;
+    Types types;
+    qxtest::PrelookupTest::RecordEdit edit;
+    std::string report;
+};
+
+using BadPrelookupCase = qxtest::InHandlerMode<BadPrelookup>;
+
+void PrintTo(const BadPrelookupCase& aCase, std::ostream* aOut) { *aOut << aCase.item.name; }
+
+std::vector<BadPrelookup> badPrelookups()
+{
+    auto setKey = [](const char* aKey, int32_t aValue) {
+        return [=](std::vector<CG::AlgorithmInternals>& aEntries) {
+            for (auto& e : aEntries) {
+                if (std::string(e.key) == aKey) {
+                    e.value = aValue;
+                }
+            }
+        };
+    };
+    auto dropKey = [](const char* aKey) {
+        return [=](std::vector<CG::AlgorithmInternals>& aEntries) {
+            for (size_t i = 0; i < aEntries.size(); ++i) {
+                if (std::string(aEntries[i].key) == aKey) {
+                    aEntries.erase(aEntries.begin() + static_cast<long>(i));
+                    return;
+                }
+            }
+        };
+    };
+    return {
+        {"a power of two with a linear search", spec(1, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 2; }),
+         Types::INT16, {}, "searchMeth == LOOKUP_EVEN_SEARCH"},
+        {"a log2 spacing of 128", spec(0, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 128; }), Types::INT16, {},
+         "log2Evenspacing < 128"},
+        {"a log2 spacing of the word length", spec(0, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 16; }),
+         Types::INT16, {}, "log2Evenspacing < fxpDtpU.getUWordLength()"},
+        {"a power of two with double breakpoints", spec(0, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 1; }),
+         Types::DOUBLE, {}, "a power-of-two spacing needs fixed-point u and breakpoints"},
+        {"linear extrapolation with a power of two",
+         spec(0, [](PrelookupSpec& s) { s.pow2 = true, s.log2 = 1, s.extrap = 1; }), Types::INT16, {},
+         "linear extrapolation with a power-of-two spacing"},
+        {"cubic extrapolation", spec(1, [](PrelookupSpec& s) { s.extrap = 2; }), Types::DOUBLE, {},
+         "invalid extrapolation method"},
+        {"an even search with the previous index", spec(0, [](PrelookupSpec& s) { s.prevIndex = true; }),
+         Types::DOUBLE, {}, "searchMeth != LOOKUP_EVEN_SEARCH || usePrevIndex == false"},
+        {"only the index with classic indexing", spec(1, [](PrelookupSpec& s) { s.indexOnly = true; }), Types::DOUBLE,
+         {}, "classicIndexing == false"},
+        {"linear extrapolation to the last breakpoint", spec(1, [](PrelookupSpec& s) { s.extrap = 1, s.classic = false; }),
+         Types::DOUBLE, {}, "classicIndexing == true"},
+        {"nearest with the fraction", spec(1, [](PrelookupSpec& s) { s.interp = 3; }), Types::DOUBLE, {}, "indexOnly"},
+        {"a search method of 3", spec(3), Types::DOUBLE, {}, "0"},
+        {"a record without the range key", spec(1), Types::DOUBLE, dropKey("cgInputCanBeOOR"),
+         "aIndex>=0 && aIndex<fSize"},
+        {"a record without the previous-index key", spec(1), Types::DOUBLE, dropKey("prevIndexVar"),
+         "aIndex>=0 && aIndex<fSize"},
+        {"a spacing input without the even format", spec(0, [](PrelookupSpec& s) { s.evenFormat = true; }),
+         Types::DOUBLE, setKey("evenSpacingFormat", 0), "fcnArgIdx == preLookupLowerFcnCallExpr->numInputs()"},
+        {"a linear extrapolation with a fixed-point fraction", spec(1, [](PrelookupSpec& s) { s.extrap = 1; }),
+         Types::INT16, {}, "isFloat(fractionType)"},
+    };
+}
+
+class BadPrelookupTest : public qxtest::PrelookupTest, public ::testing::WithParamInterface<BadPrelookupCase> {};
+
+TEST_P(BadPrelookupTest, IsReportedAndLeftUnchanged)
+{
+    const BadPrelookupCase& c = GetParam();
+    prelookupFcn("f", c.item.spec, c.item.types, 5, c.item.edit);
+    expectRefused(c.mode, c.item.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prelookup, BadPrelookupTest, ::testing::ValuesIn(qxtest::inBothHandlerModes(badPrelookups())),
+                         [](const ::testing::TestParamInfo<BadPrelookupCase>& aInfo) {
+                             return qxtest::handlerModeCaseName(aInfo.param.item.name, aInfo.param.mode);
+                         });
+
+// An even search with one breakpoint has no spacing; biases that differ cannot be dropped.
+TEST_F(PrelookupShapeTest, OneBreakpointAndUnequalBiasesAreRefused)
+{
+    for (auto mode : {CG::AssertionRecorder::RECORD_AND_THROW, CG::AssertionRecorder::RECORD_AND_RETURN}) {
+        qxtest::FreshFixture<qxtest::PrelookupTest> t1;
+        t1.prelookupFcn("f", spec(0), Types::DOUBLE, 1);
+        t1.expectRefused(mode, "an even search needs two or more breakpoints");
+        qxtest::FreshFixture<qxtest::PrelookupTest> t2;
+        CG::Type* biased = t2.t().fixptType(true, 16, 1.0, -4, 0.5);
+        t2.prelookupFcn("f", spec(1), biased, t2.t().fixptType(true, 16, 1.0, -4, 0.0), 5, t2.integer(32, false),
+                        t2.dbl());
+        t2.expectRefused(mode, "the biases of u and the breakpoints are equal");
+    }
+}
+
 }  // namespace
