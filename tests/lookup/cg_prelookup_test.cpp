@@ -417,7 +417,6 @@ TEST_P(PrelookupNameTest, NamesTheFunctionByItsOptions)
     EXPECT_EQ(std::string(plook->name()), c.expected);
 }
 
-auto set(const std::function<void(PrelookupSpec&)>& aSet) { return aSet; }
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, PrelookupNameTest,
@@ -697,6 +696,118 @@ TEST_F(PrelookupShapeTest, OneBreakpointAndUnequalBiasesAreRefused)
                         t2.dbl());
         t2.expectRefused(mode, "the biases of u and the breakpoints are equal");
     }
+}
+
+
+// ---- The coders ----
+
+class PrelookupCoderTest : public qxtest::PrelookupTest {};
+
+// The per-dimension call (library 15) becomes a prelookup call in a driver run and then the
+// same function call as a prelookup call written directly.
+TEST_F(PrelookupCoderTest, PerDimensionCallLowersEndToEnd)
+{
+    std::vector<double> bp = {-2, 0, 1, 4, 4.5, 9};
+    for (PrelookupSpec s : {spec(1), spec(2, [](PrelookupSpec& p) { p.prevIndex = true, p.classic = false; }),
+                            spec(0, [](PrelookupSpec& p) { p.evenFormat = true; })}) {
+        qxtest::FreshFixture<qxtest::PrelookupTest> t;
+        std::vector<double> points = s.evenFormat ? std::vector<double>{1, 1.5, 2, 2.5, 3, 3.5} : bp;
+        CG::Fcn* f = t.prelookupFcn("f", s, t.dbl(), t.dbl(), points.size(), t.integer(32, false), t.dbl(),
+                                    CG::PRELOOKUP_FCN);
+        t.lower();
+        ASSERT_EQ(t.verifyAll(), "");
+        EXPECT_TRUE(t.remainingCallees(t.module).empty());
+        EXPECT_TRUE(t.remainingCallees(t.utilities).empty());
+        for (double u : {points.front() - 1, points.front(), points[2] + 0.25, points.back(), points.back() + 3}) {
+            IndexFraction want =
+                qxtest::referencePrelookup(u, points, s, [](double x, double l, double r) { return (x - l) / (r - l); });
+            Run got = t.run(f, s, u, points);
+            EXPECT_EQ(got.index, want.index) << "u " << u;
+            EXPECT_EQ(got.fraction, want.fraction) << "u " << u;
+        }
+    }
+}
+
+// Only its inline body re-emits the call: a callee that asks for a utility function keeps the
+// call.
+TEST_F(PrelookupCoderTest, UtilityPathLeavesTheCall)
+{
+    CG::Fcn* f = prelookupFcn("f", spec(1), dbl(), dbl(), 5, integer(32, false), dbl(), CG::PRELOOKUP_FCN);
+    CG::CalleeFcn::cast(onlyCall(f)->calleeFcn())->attributes().generateInlinedCode = false;
+    lower();
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(onlyCall(f)->calleeFcn(), CG::CalleeFcn::cast(onlyCall(f)->calleeFcn()));
+    CG::LibraryFcn* callee = CG::LibraryFcn::cast(onlyCall(f)->calleeFcn());
+    ASSERT_NE(callee, nullptr);
+    EXPECT_EQ(callee->intrinsic(), CG::PRELOOKUP_FCN);
+}
+
+class LookupIDCoderTest : public qxtest::PrelookupTest {
+protected:
+    // y = lookup(u, bp, table, aux) of library 27 with one dimension.
+    CG::Fcn* lookupFcn(bool aIntermediate, bool aAddSlopeBias)
+    {
+        CG::Type* tableT = t().fixptType(true, 16, 0.75, -2, 1.5);
+        CG::Type* T = integer(32);
+        CG::Fcn* holder = makeFcn("holder", {T}, {T});
+        CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0);
+        info.setNumDims(1);
+        info.setInternals({{"evenSpacingFormat", int32_t(0)},
+                           {"aUseOneInputPortForAllInputData", int32_t(0)},
+                           {"UseIntermediateType4Output", int32_t(aIntermediate)},
+                           {"intermediateVar", holder->inputVar(0)},
+                           {"addTableSlopeBiasBack", int32_t(aAddSlopeBias)},
+                           {"RndMeth", int32_t(1)},
+                           {"SaturateOnIntegerOverflow", int32_t(1)},
+                           {"IndexSearchMethod", int32_t(1)},
+                           {"InterpMethod", int32_t(1)},
+                           {"ExtrapMethod", int32_t(0)}});
+        std::vector<CG::Type*> ins = {dbl(), t().vectorType(dbl(), 5), t().vectorType(tableT, 5), integer(32, false)};
+        return callFcn("f", qxtest::Callee::algorithm(CG::LOOKUP_1D).withRecord(info), ins, dbl());
+    }
+};
+
+// A driver run alone: the n-D lookup call it re-emits stays for the facade pass.
+void driverRun(qxtest::LoweringTest& aTest)
+{
+    auto d = aTest.driver(&ALG::CoderTable::standard());
+    d->run();
+}
+
+TEST_F(LookupIDCoderTest, ReEmitsTheCallAsAnNDLookup)
+{
+    CG::Fcn* f = lookupFcn(false, false);
+    driverRun(*this);
+    ASSERT_EQ(verifyAll(), "");
+    CG::AbstractCallExpr* call = onlyCall(f);
+    ASSERT_NE(call, nullptr);
+    CG::LibraryFcn* callee = CG::LibraryFcn::cast(call->calleeFcn());
+    ASSERT_NE(callee, nullptr);
+    EXPECT_EQ(callee->intrinsic(), CG::LOOKUPND);
+    // u, bp, table, the further input and the output: 3N + 2.
+    ASSERT_EQ(call->numInputs(), 5u);
+    EXPECT_EQ(call->input(4)->var(), f->outputVar(0));
+    ASSERT_NE(callee->getAlgorithmInfo(), nullptr);
+    EXPECT_EQ(callee->getAlgorithmInfo()->getNumDims(), 1);
+}
+
+// With the intermediate type the lookup writes "tmpOutput", which is converted to y with the
+// table's slope and bias added back in double (an integer T would drop the 0.75 and 1.5), under
+// the record's rounding and overflow.
+TEST_F(LookupIDCoderTest, IntermediateOutputGetsSlopeAndBiasBack)
+{
+    CG::Fcn* f = lookupFcn(true, true);
+    driverRun(*this);
+    ASSERT_EQ(verifyAll(), "");
+    std::string text = CG::Printer::print(f);
+    EXPECT_NE(text.find("tmpOutput"), std::string::npos) << text;
+    EXPECT_NE(text.find("y = (double)(1.5 + (0.75 * (double)tmpOutput));"), std::string::npos) << text;
+    CG::AbstractCallExpr* call = nullptr;
+    for (CG::Node* n = f->cfg()->firstNode(); n != nullptr; n = n->nextNode()) {
+        call = call ? call : CG::AbstractCallExpr::cast(n);
+    }
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(std::string(call->input(4)->var()->name()), "tmpOutput");
 }
 
 }  // namespace
