@@ -11,6 +11,7 @@
 #include "PrelookupFixture.hpp"
 #include "lookup/cg_rtprelookup.hpp"
 #include "qxir/Assert.hpp"
+#include "qxir/CallExprBuilder.hpp"
 
 namespace {
 
@@ -320,6 +321,82 @@ TEST_P(FixptFractionTest, ExactQuantisedFraction)
 INSTANTIATE_TEST_SUITE_P(Formats, FixptFractionTest, ::testing::ValuesIn(fixptCases()),
                          [](const ::testing::TestParamInfo<FixptCase>& aInfo) { return aInfo.param.name; });
 
+// u in quarters (s16En2) with int16 breakpoints: the types do not match, so u and the
+// breakpoints meet in the subtraction and comparison types. The fraction is exact, quantised
+// down, for every quarter of the range.
+class UnmatchedTypesTest : public qxtest::PrelookupTest {};
+
+TEST_F(UnmatchedTypesTest, FixedPointQuarterInputIntegerBreakpoints)
+{
+    struct Row {
+        const char* name;
+        PrelookupSpec spec;
+        std::vector<double> bp;
+    };
+    std::vector<double> even3;
+    std::vector<double> even4;
+    for (int i = 0; i < 13; ++i) {
+        even3.push_back(-40 + 3 * i);
+        even4.push_back(-40 + 4 * i);
+    }
+    const std::vector<Row> rows = {
+        {"linear", spec(1), {-300, -120, -7, 0, 5, 64, 100, 999, 1000, 1500, 3001, 7000, 7001}},
+        {"binary", spec(2, [](PrelookupSpec& p) { p.classic = false; }), {-300, -120, -7, 0, 5, 64, 100, 999, 1000}},
+        {"even", spec(0), even3},
+        {"even, power of two", spec(0, [](PrelookupSpec& p) { p.pow2 = true, p.log2 = 2; }), even4},
+    };
+    for (const Row& r : rows) {
+        qxtest::FreshFixture<qxtest::PrelookupTest> t;
+        CG::Fcn* f = t.prelookupFcn("f", r.spec, t.fix(true, 16, 2), t.integer(16), r.bp.size(), t.integer(32, false),
+                                    t.fix(false, 16, 15));
+        t.lower();
+        ASSERT_EQ(t.verifyAll(), "") << r.name;
+        const std::vector<double>& bp = r.bp;
+        int failures = 0;
+        int64_t last = static_cast<int64_t>(bp.back()) * 4 + 8;
+        for (int64_t q = static_cast<int64_t>(bp.front()) * 4 - 8; q <= last && failures < 5; q += 3) {
+            double u = q / 4.0;
+            IndexFraction want = qxtest::referencePrelookup(u, bp, r.spec, [](double, double, double) { return 0.0; });
+            int64_t wantStored = 0;
+            if (u >= bp.back()) {
+                wantStored = r.spec.classic ? 32768 : 0;
+            } else if (u >= bp.front()) {
+                int64_t l = static_cast<int64_t>(bp[want.index]);
+                int64_t rr = static_cast<int64_t>(bp[want.index + 1]);
+                wantStored = quantisedFraction(q - 4 * l, 4 * (rr - l), 15, 3, 65535);
+            }
+            Run got = t.run(f, r.spec, u, bp);
+            if (got.index != want.index || got.fractionStored != wantStored) {
+                ++failures;
+                ADD_FAILURE() << r.name << ": u " << u << ": (" << got.index << ", " << got.fractionStored
+                              << ") != (" << want.index << ", " << wantStored << ")";
+            }
+        }
+    }
+}
+
+// Double u with single breakpoints: u is compared and searched as a double, so an input that
+// rounds to a breakpoint in single keeps its interval; the fraction's numerator is a double.
+TEST_F(UnmatchedTypesTest, DoubleInputSingleBreakpoints)
+{
+    const double e23 = std::ldexp(1.0, -23);
+    std::vector<double> bp = {0, 1, 1 + e23, 2, 3.5, 10};
+    for (PrelookupSpec s : {spec(1), spec(2), spec(2, [](PrelookupSpec& p) { p.classic = false, p.prevIndex = true; })}) {
+        qxtest::FreshFixture<qxtest::PrelookupTest> t;
+        CG::Fcn* f = t.prelookupFcn("f", s, t.dbl(), t.sgl(), bp.size(), t.integer(32, false), t.dbl());
+        t.lower();
+        ASSERT_EQ(t.verifyAll(), "");
+        for (double u : {-1.0, 0.0, 0.5, 1.0, 1 + 3 * std::ldexp(1.0, -25), 1 + e23, 1.5, 2.0, 9.99, 10.0, 11.0}) {
+            IndexFraction want = qxtest::referencePrelookup(u, bp, s, [](double x, double l, double r) {
+                return (x - l) / static_cast<double>(static_cast<float>(r) - static_cast<float>(l));
+            });
+            Run got = t.run(f, s, u, bp);
+            EXPECT_EQ(got.index, want.index) << "u " << u;
+            EXPECT_EQ(got.fraction, want.fraction) << "u " << u;
+        }
+    }
+}
+
 // ---- Power-of-two spacing ----
 
 struct Pow2Case {
@@ -599,6 +676,165 @@ TEST_F(PrelookupShapeTest, ConstantMaximumIndex)
     Run r = run(f, s, 5, bp);
     EXPECT_EQ(r.index, 3u);
     EXPECT_EQ(r.fraction, 0.25);
+}
+
+// ---- The previous index of one dimension of an n-D lookup ----
+
+struct PrevIndexChoice {
+    const char* name;
+    bool inlined;
+    bool multiple;
+    bool loopVar;
+    bool scalarInput;
+    size_t length;     // elements of the previous-index variable (0: a scalar)
+    size_t position;   // the element the call uses
+    bool viaPointer;   // the lookup's vector is reached through a pointer
+};
+
+class PrevIndexChoiceTest : public qxtest::PrelookupTest {
+public:
+    // f(u, bp, maxIndex, prevIn) -> (index, fraction, prevOut): the previous-index variable
+    // holds prevIn at the chosen position and 77 elsewhere; prevOut is that position after the
+    // call, and the sum of the other elements is checked through the fraction's neighbour.
+    CG::Fcn* choiceFcn(const PrevIndexChoice& c, const PrelookupSpec& aSpec, size_t aNumBp)
+    {
+        CG::Type* uint32 = integer(32, false);
+        CG::Fcn* fcn = CG::FcnBuilder(module, "f", ctx->pool())
+                           .addInput("u", dbl())
+                           .addInput("bp", t().vectorType(dbl(), aNumBp))
+                           .addInput("maxIndex", uint32)
+                           .addInput("prevIn", uint32)
+                           .addOutput("index", uint32)
+                           .addOutput("fraction", dbl())
+                           .addOutput("prevOut", uint32)
+                           .addOutput("others", uint32)
+                           .create();
+        auto f = facade(fcn);
+        CG::Type* vecT = c.length == 0 ? uint32 : t().vectorType(uint32, c.length);
+        CG::Var* vec = f->localV(vecT, "prevIndices");
+        auto element = [&](size_t i) {
+            return c.length == 0 ? f->varE(vec) : f->matrixElementRefE(f->varE(vec), f->uint32E(static_cast<uint32_t>(i)));
+        };
+        for (size_t i = 0; i < std::max<size_t>(c.length, 1); ++i) {
+            f->insertRegionAtEnd(f->basicBlockR(
+                f->assignS(element(i), i == c.position ? f->derefE(fcn->inputVar(3)) : f->uint32E(77))));
+        }
+        CG::Var* target = vec;
+        if (c.viaPointer) {
+            target = f->localV(t().pointerType(vecT), "prevIndexPointer");
+            f->insertRegionAtEnd(f->basicBlockR(f->assignS(target, f->varE(vec))));
+        }
+        CG::Var* loop = nullptr;
+        if (c.loopVar) {
+            loop = f->localV(uint32, "loopIdx");
+            // With two dimensions the position is loopIdx * 2 + Idx (one set) or loopIdx.
+            f->insertRegionAtEnd(f->basicBlockR(f->assignS(loop, f->uint32E(c.multiple ? uint32_t(c.position) : 2u))));
+        }
+        CG::AlgorithmFcnInfo info = record(aSpec, fcn->inputVar(2), nullptr);
+        std::vector<CG::AlgorithmInternals> entries = info.internals().entries();
+        for (auto& e : entries) {
+            if (std::string(e.key) == "PreLookupBlock") {
+                e.value = int32_t(0);
+            }
+        }
+        entries.push_back({"MultiplePrevIndices", int32_t(c.multiple)});
+        entries.push_back({"PrevIndexUtilVars", c.multiple ? target : nullptr});
+        entries.push_back({"LoopUtilVar", loop});
+        entries.push_back({"PrevIndexUtilVar", c.multiple ? vec : target});
+        entries.push_back({"Idx", int32_t(c.multiple ? 0 : (c.loopVar ? 1 : int32_t(c.position)))});
+        entries.push_back({"cgNumDims", int32_t(2)});
+        entries.push_back({"cgInlineFunction", int32_t(c.inlined)});
+        entries.push_back({"cgOriginalUsIsScalar", int32_t(c.scalarInput)});
+        entries.push_back({"cgInputHasScalarBeforeScalarization", int32_t(c.scalarInput)});
+        entries.push_back({"cgInputHasVectorBeforeScalarization", int32_t(!c.scalarInput)});
+        info.setInternals(entries);
+        std::vector<CG::Expr*> inputs = {f->varE(fcn->inputVar(0)), f->varE(fcn->inputVar(1)),
+                                         f->uint32E(static_cast<uint32_t>(aNumBp))};
+        std::vector<CG::Type*> inTypes = {inputs[0]->type(), inputs[1]->type(), inputs[2]->type()};
+        std::vector<CG::Var*> outputs = {fcn->outputVar(0), fcn->outputVar(1)};
+        CG::MathModes modes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
+        f->insertRegionAtEnd(f->basicBlockR(f->exprS(
+            f->getIntrinsicFcnCall(CG::PRELOOKUP, inTypes, {uint32, dbl()}, inputs, &modes, &info, &outputs))));
+        f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(2), c.length == 0 ? f->derefE(vec) : f->derefE(element(c.position)))));
+        CG::Expr* others = f->uint32E(0);
+        for (size_t i = 0; i < c.length; ++i) {
+            if (i != c.position) {
+                others = f->addE(others, f->derefE(element(i)), uint32);
+            }
+        }
+        f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(3), others)));
+        return fcn;
+    }
+};
+
+// Each way of choosing the previous index reads and writes the element it names and no other.
+TEST_F(PrevIndexChoiceTest, ReadsAndWritesTheChosenElement)
+{
+    const std::vector<PrevIndexChoice> choices = {
+        {"the lookup's vector through a pointer", false, false, false, false, 2, 1, true},
+        {"inlined, at loop index times dimensions plus Idx", true, false, true, false, 6, 5, false},
+        {"inlined, scalar input, at Idx", true, false, false, true, 2, 1, false},
+        {"inlined, one previous index per element, scalar input", true, true, false, true, 0, 0, false},
+        {"inlined, one previous index per element, at the loop index", true, true, true, false, 4, 3, false},
+    };
+    std::vector<double> bp = {-2, 0, 1, 4, 4.5, 9, 12};
+    PrelookupSpec s = spec(2, [](PrelookupSpec& p) { p.prevIndex = true; });
+    for (const PrevIndexChoice& c : choices) {
+        qxtest::FreshFixture<PrevIndexChoiceTest> t;
+        CG::Fcn* f = t.choiceFcn(c, s, bp.size());
+        t.lower();
+        ASSERT_EQ(t.verifyAll(), "") << c.name;
+        uint32_t prev = 0;
+        for (double u : {3.0, -5.0, 4.25, 11.0, 0.5, 20.0, 9.0}) {
+            std::vector<CG::Value> out = t.interp().run(
+                f, {t.interp().make(t.dbl(), u), t.interp().makeMatrix(f->inputType(1), bp),
+                    t.interp().make(t.integer(32, false), 6), t.interp().make(t.integer(32, false), prev)});
+            IndexFraction want =
+                qxtest::referencePrelookup(u, bp, s, [](double x, double l, double r) { return (x - l) / (r - l); });
+            EXPECT_EQ(out.at(0).toDouble(), want.index) << c.name << " u " << u;
+            EXPECT_EQ(out.at(1).toDouble(), want.fraction) << c.name << " u " << u;
+            EXPECT_EQ(out.at(2).toDouble(), want.index) << c.name << ": the stored index";
+            EXPECT_EQ(out.at(3).toDouble(), 77.0 * (c.length == 0 ? 0 : c.length - 1)) << c.name << ": other elements";
+            prev = static_cast<uint32_t>(out.at(2).toDouble());
+        }
+    }
+}
+
+// Index and fraction as members 0 and 1 of one struct output.
+TEST_F(PrelookupShapeTest, OutputAsBus)
+{
+    PrelookupSpec s = spec(1, [](PrelookupSpec& p) { p.outputAsBus = true; });
+    std::vector<double> bp = {-2, 0, 1, 4, 4.5};
+    CG::Type* uint32 = integer(32, false);
+    CG::StructType* busT = t().structType("prelookupBus", {{"k", uint32}, {"f", dbl()}});
+    CG::Fcn* fcn = CG::FcnBuilder(module, "f", ctx->pool())
+                       .addInput("u", dbl())
+                       .addInput("bp", t().vectorType(dbl(), bp.size()))
+                       .addInput("maxIndex", uint32)
+                       .addOutput("index", uint32)
+                       .addOutput("fraction", dbl())
+                       .create();
+    auto f = facade(fcn);
+    CG::Var* bus = f->localV(busT, "bus");
+    CG::AlgorithmFcnInfo info = record(s, fcn->inputVar(2), f->localV(uint32, "prevUnused"));
+    std::vector<CG::Expr*> inputs = {f->varE(fcn->inputVar(0)), f->varE(fcn->inputVar(1)), f->uint32E(5)};
+    std::vector<CG::Type*> inTypes = {inputs[0]->type(), inputs[1]->type(), inputs[2]->type()};
+    CG::MathModes modes(OVERFLOW_MODE_WRAP, FXP_ROUND_FLOOR);
+    CG::CalleeFcn* callee = f->lookupCallee(false, CG::PRELOOKUP, inTypes, {busT}, modes, &info);
+    CG::MultiOutputCallExpr* call =
+        CG::MultiOutputCallExprBuilder(f->nodeFactory(), inputs, {f->varE(bus)}, callee).setMathModes(modes).build();
+    f->insertRegionAtEnd(f->basicBlockR(
+        {f->exprS(call), f->assignS(fcn->outputVar(0), f->derefE(f->structMemberRefE(f->varE(bus), "k"))),
+         f->assignS(fcn->outputVar(1), f->derefE(f->structMemberRefE(f->varE(bus), "f")))}));
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    for (double u : {-3.0, -2.0, 0.5, 4.25, 4.5, 6.0}) {
+        IndexFraction want =
+            qxtest::referencePrelookup(u, bp, s, [](double x, double l, double r) { return (x - l) / (r - l); });
+        Run got = run(fcn, s, u, bp);
+        EXPECT_EQ(got.index, want.index) << "u " << u;
+        EXPECT_EQ(got.fraction, want.fraction) << "u " << u;
+    }
 }
 
 // ---- Refused calls ----
