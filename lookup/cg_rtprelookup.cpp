@@ -1009,8 +1009,6 @@ Expr* CGPrelookupLower::kE(Type* aType, double aValue)
     return numericConstE(aType, aValue);
 }
 
-Expr* CGPrelookupLower::kE(const fxpDataTypeProp& aProp, double aValue) { return kE(fxpDtProp2T(aProp), aValue); }
-
 SeseStmt* CGPrelookupLower::fractionS(Expr* aValue)
 {
     return assignS(derefE(fractionVar), sameBitsAs(aValue, fractionType));
@@ -1226,8 +1224,8 @@ void CGPrelookupLower::mGenerateEvenSpacingUtilFcn()
             }
         } else if (!outputMode) {
             Type* t = matching ? spacingContainerType : spacingType;
-            Expr* space = [&]() { return sameBitsAs(derefE(bpSpaceVar), t); }();
-            Expr* offset = multiplyE(castE(derefE(bpIndexVar), t, &fMathModes), space, t, &fMathModes);
+            Expr* offset =
+                multiplyE(castE(derefE(bpIndexVar), t, &fMathModes), sameBitsAs(derefE(bpSpaceVar), t), t, &fMathModes);
             Expr* diff = minusE(matching ? sameBitsAs(derefE(uAdjust), t) : derefE(uAdjust), offset,
                                 matching ? t : uAdjT, &fMathModes);
             value = divisionE(diff, sameBitsAs(derefE(bpSpaceVar), t), fractionType, &fFractionModes);
