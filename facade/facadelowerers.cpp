@@ -4,6 +4,8 @@
 // lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
 #include "facade/facadelowerers.hpp"
 
+#include "lookup/cg_interp.hpp"
+#include "lookup/cg_interpndsfun.hpp"
 #include "lookup/cg_rtprelookup.hpp"
 #include "lookup/cg_vq_prelookup.hpp"
 #include "math/cg_arithshift.hpp"
@@ -18,6 +20,9 @@ const FacadeLowerers& FacadeLowerers::standard()
         l.prelookup = &runFacadeLowerer<CGPrelookupLower>;
         l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
+        l.interpnd = &runFacadeLowerer<CGInterpndLower>;
+        l.vqInterpnd = &runFacadeLowerer<CGVQInterpndLower>;
+        l.interpndSfun = &runFacadeLowerer<CGInterpndSfunLower>;
         return l;
     }();
     return lowerers;

@@ -1519,13 +1519,14 @@ bool CGPrelookupLower::mReplaceCallExpr()
     }
     if (hasMaxIndexInput()) {
         if (useMaxIndexValue) {
-            Type* sizeT = maxIndexConst->is64Bit() ? uint64T() : uint32T();
-            if (maxIndexConst->is64Bit()) {
-                ALG_CHECK_OR_RETURN(maxIndexConst->size64().toSizeT() <= ((uint32_t)(0xFFFFFFFFU)),
-                                    "maxIndex->size64().toSizeT() <= ((uint32_T)(0xFFFFFFFFU))", false);
-            }
-            Expr* size = numericConstE(sizeT, static_cast<double>(maxIndexConst->size64().value));
-            args.push_back(nodeFactory().maybeCastExpr(size, uint32T(), fMathModes));
+            // A size the uint32 maximum index cannot hold, or one known only at run time, is
+            // not passed as a constant.
+            ALG_CHECK_OR_RETURN(maxIndexConst->isKnown(), "cgmaxIndexConst is a known size", false);
+            ALG_CHECK_OR_RETURN(maxIndexConst->toInt64() >= 0 && maxIndexConst->toInt64() <= int64_t(0xFFFFFFFFU),
+                                "maxIndex->size64().toSizeT() <= ((uint32_T)(0xFFFFFFFFU))", false);
+            Expr* size = maybeCastExpr(*this, maxIndexConst, uint32T());
+            ALG_CHECK_OR_RETURN(size != nullptr, "cgmaxIndexConst is a known size", false);
+            args.push_back(size);
         } else {
             args.push_back(derefE(maxIndex->clone()));
         }

@@ -163,6 +163,11 @@ public:
     // writing the function's outputs.
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
                      const std::vector<CG::Type*>& aOuts);
+    // The element loop of a call: "name"(u...) -> y over matrices of aDims elements whose body is
+    // y = callee(u...) with the callee taking and giving one element (aIns, aOut) and the call
+    // typed as the matrix of aOut.
+    CG::Fcn* callFcnOnElements(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                               CG::Type* aOut, const std::vector<size_t>& aDims);
     // The arguments of a call in a function: built from its parameters.
     using Arguments = std::function<std::vector<CG::Expr*>(CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn)>;
     // A function "name"(aIns) -> (aOuts) of the module whose body is y = callee(aArguments) with
@@ -192,6 +197,9 @@ public:
                        const std::function<void()>& aLower = {});
 
     CG::Interpreter& interp();
+    // New empty module and utility scopes in the same context (and a new interpreter), for the
+    // rows of a table of cases in one test.
+    void freshScopes();
     // The real-world value of output 0 for real-world inputs.
     double runDouble(CG::Fcn* aFcn, const std::vector<double>& aInputs);
     // Stored integers of output 0 for stored-integer inputs.
