@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "DateTimeFixture.hpp"
 #include "Differential.hpp"
 #include "IndexSearchFixture.hpp"
 #include "RandomFixture.hpp"
@@ -514,19 +515,21 @@ void dateTime(Call& c)
             table->clear();
         }
     }
-    // The table is read when the call is lowered; it stays for the call's lifetime.
+    // The table is read when the call is lowered: it is installed for the call's lifetime.
     if (leap) {
-        auto previous = std::make_shared<BXDateTime::LeapSecond::Table>(BXDateTime::LeapSecond::setLeapSecondTable(*table));
-        c.resources = std::shared_ptr<void>(nullptr, [previous](void*) {
-            BXDateTime::LeapSecond::setLeapSecondTable(*previous);
-        });
+        c.resources = std::make_shared<qxtest::LeapTableScope>(*table);
     }
     int64_t lo = leap ? offset : 0;
     c.note(std::string(isSigned ? "int" : "uint") + std::to_string(w) + " base " + std::to_string(base) + " epoch " +
            std::to_string(epoch) + (!leap ? " no-leap" : standard ? " standard-leap" : " leap-table offset " + std::to_string(offset)));
-    auto dateTimeType = std::make_shared<BXDateTime::DateTimeType>(base, epoch, leap);
-    std::shared_ptr<void> held = c.resources;
-    c.resources = std::shared_ptr<void>(nullptr, [held, dateTimeType](void*) {});
+    // The record points at the date/time type, which lives as long as the call.
+    struct Held {
+        std::shared_ptr<void> table;
+        BXDateTime::DateTimeType type;
+    };
+    auto held = std::make_shared<Held>(Held{c.resources, BXDateTime::DateTimeType(base, epoch, leap)});
+    c.resources = held;
+    const BXDateTime::DateTimeType* dateTimeType = &held->type;
     std::pair<int, int> modes = c.pickModes();
     bool inlined = c.pickInline();
     c.pickConfiguration();
@@ -545,7 +548,7 @@ void dateTime(Call& c)
     }
     c.note(outText);
     CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0);
-    info.setInternals({{"DateTimeType", dateTimeType.get()}});
+    info.setInternals({{"DateTimeType", dateTimeType}});
     Callee callee = Callee::algorithm(CG::GETDATETIME).withRecord(info).inlined(inlined).withModes(modes.first, modes.second);
     CG::Type* count = c.integer(w, isSigned);
     c.fcn = c.callFcn("f", callee, {count}, outs);
@@ -772,29 +775,20 @@ void indexSearch(Call& c)
     c.fcn = qxtest::indexSearchFcn(c, "f", uType, bpType, {"", method, prevIndex, classic, checkRange, ""}, overrides,
                                    indexType);
 
-    // A key of u's type and the value it stands for.
-    auto uKeyOf = [st](const CG::Value& aValue) {
+    // The key of a value of u's or the breakpoints' type.
+    auto keyOf = [st](const CG::Value& aValue, const FxpRef::Format& aFormat) {
         Key key;
-        if (st.floating) {
-            double v = aValue.re().toDouble();
-            key.inf = std::isinf(v) ? (v < 0 ? -1 : 1) : 0;
-            key.value = key.inf ? FxpRef::Exact{0, 1} : FxpRef::exactOf(v);
-        } else {
-            key.value = FxpRef::realOf(st.u, FxpRef::bigOf(aValue.re().stored()));
+        if (!st.floating) {
+            key.value = FxpRef::realOf(aFormat, FxpRef::bigOf(aValue.re().stored()));
+            return key;
         }
+        double v = aValue.re().toDouble();
+        key.inf = std::isinf(v) ? (v < 0 ? -1 : 1) : 0;
+        key.value = key.inf ? FxpRef::Exact{0, 1} : FxpRef::exactOf(v);
         return key;
     };
-    auto bpKeyOf = [st](const CG::Value& aValue) {
-        Key key;
-        if (st.floating) {
-            double v = aValue.re().toDouble();
-            key.inf = std::isinf(v) ? (v < 0 ? -1 : 1) : 0;
-            key.value = key.inf ? FxpRef::Exact{0, 1} : FxpRef::exactOf(v);
-        } else {
-            key.value = FxpRef::realOf(st.bp, FxpRef::bigOf(aValue.re().stored()));
-        }
-        return key;
-    };
+    auto uKeyOf = [keyOf, st](const CG::Value& aValue) { return keyOf(aValue, st.u); };
+    auto bpKeyOf = [keyOf, st](const CG::Value& aValue) { return keyOf(aValue, st.bp); };
 
     auto table = std::make_shared<SearchTable>();
     Call::Operand floatBp = c.floatOperand(st.bpSingle, true);
@@ -814,7 +808,7 @@ void indexSearch(Call& c)
         uint32_t count = knownMax ? fixedMax + 1 : static_cast<uint32_t>(k.rng.range(fewest, std::min<int64_t>(12, representable)));
         uint32_t extra = k.rng.chance(20) ? static_cast<uint32_t>(k.rng.range(1, 3)) : 0;
         std::vector<std::pair<Key, CG::Value>> points;
-        for (int attempt = 0; attempt < 400 && points.size() < count + extra; ++attempt) {
+        for (int attempt = 0; attempt < 4000 && points.size() < count + extra; ++attempt) {
             CG::Value v = st.floating ? floatBp(k) : bpStored(k);
             Key key = bpKeyOf(v);
             bool duplicate = false;
