@@ -1,7 +1,8 @@
-// The identities of the algorithm coders: random numbers, the arithmetic shift, CORDIC and
-// Newton-Raphson. References: the host models of the generators (tests/math/RandomFixture.hpp),
-// a stored-integer model of the shift, and the C library or long double within the bounds the
-// engines' own tests state.
+// The identities of the algorithm coders: random numbers, the arithmetic shift, CORDIC,
+// Newton-Raphson, date and time, index search. References: the host models of the generators
+// (tests/math/RandomFixture.hpp), a stored-integer model of the shift, the C library or long
+// double within the bounds the engines' own tests state, the C library's calendar, and the
+// interval of exact breakpoint values that holds u.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
