@@ -168,7 +168,10 @@ CG::Region* GetDateTimeCoder::buildDateR(CG::Var* aSeconds, CG::Array<CG::Var*>&
     CG::Type* u8 = uint8T();
     CG::Type* u16 = uint16T();
     CG::Type* u32 = uint32T();
-    CG::Type* countType = aSeconds->type();
+    // The count plus the epoch, the days and the years are summed in 64 bits: in a narrower
+    // count's type they would wrap (an 8-bit count of a base year after 127, a 32-bit count
+    // past 2^32 less the epoch).
+    CG::Type* countType = CG::FixptType::cast(aSeconds->type())->wordLength() == 64 ? aSeconds->type() : fBaseYear->type();
     CG::Var* y[6];
     for (int j = 0; j < 6; ++j) {
         y[j] = aOutputs.get(j);

@@ -195,8 +195,9 @@ bool CGIndexSearchLower::mGenerateUtilFcnName()
 void CGIndexSearchLower::utilityFcnSignature(std::vector<Type*>& aInputs, std::vector<Type*>& aOutputs)
 {
     // "u" holds u's stored integer in its container (double u for single breakpoints), so the
-    // comparisons see u's own value whatever the breakpoints' type.
-    aInputs = {containerT(fFxpDtpU), staticUnknownMatrixT(containerT(fFxpDtpBp)), uint32T()};
+    // comparisons see u's own value whatever the breakpoints' type. "bp" is the caller's matrix
+    // as it is: a matrix cannot be reinterpreted, its elements are, one by one.
+    aInputs = {containerT(fFxpDtpU), staticUnknownMatrixT(bpType), uint32T()};
     for (uint32_t i = 3; i < mNumSearchArgs(); ++i) {
         aInputs.push_back(uint32T());
     }
@@ -337,7 +338,7 @@ Expr* CGIndexSearchLower::bpElementE(Expr* aIndex)
 {
     Expr* element = varElementE(bpVar, aIndex);
     if (uAndBpAlike()) {
-        return element;
+        return sameBitsAs(element, containerT(fFxpDtpU));
     }
     // The breakpoint's value in u's type, held as u's stored integer.
     Expr* value = castE(sameBitsAs(element, bpType), uType, &fMathModes);
@@ -404,7 +405,9 @@ void CGIndexSearchLower::generateBinarySearch()
     Var* bpIdx = localV(uint32T(), "bpIdx");
     insertRegionAtEnd(basicBlockR({assignS(bpIdx, castE(derefE(startIndexVar), uint32T(), &fMathModes)),
                                    assignS(iLeft, uint32E(0)), assignS(iRght, derefE(maxIndexVar))}));
-    clampStartIndex(bpIdx, false);
+    // The search answers intervals: a start at the last breakpoint would be kept as the answer
+    // for u at or above it.
+    clampStartIndex(bpIdx, true);
     Expr* wide = greaterThanE(minusE(derefE(iRght), derefE(iLeft), uint32T(), &fMathModes), uint32E(1));
     Region* step = ifR(lessThanE(derefE(uVar), bpElementE(castE(derefE(bpIdx), uint32T(), &fMathModes))),
                        basicBlockR(assignS(iRght, derefE(bpIdx))), basicBlockR(assignS(iLeft, derefE(bpIdx))));

@@ -73,6 +73,29 @@ TEST_P(DateTest, DayFiftyNineOfALeapAndACommonBaseYear)
     EXPECT_EQ(runDate(inCommon, 86399), (CivilTime{2023, 1, 1, 23, 59, 59}));
 }
 
+// A count narrower than 64 bits wraps neither its sum with the epoch nor the year: an 8-bit
+// count of a base year beyond its range, a 32-bit count up to its largest value.
+TEST_P(DateTest, NarrowCountsWrapNeitherTheEpochNorTheYear)
+{
+    const DateTimeType from6396(6396, 9, false);
+    const DateTimeType from1900(1900, 0, false);
+    const uint32_t epoch1980 = static_cast<uint32_t>(secondsTo(1970, 1980, 1, 6));
+    const DateTimeType from1980(1970, epoch1980, false);
+    CG::Fcn* wide = dateFcn("wide", &from1980, integer(32, false), GetParam());
+    CG::Fcn* signed8 = dateFcn("signed8", &from6396, integer(8), GetParam());
+    CG::Fcn* unsigned8 = dateFcn("unsigned8", &from1900, u8(), GetParam(),
+                                 {integer(64), u8(), u8(), u8(), dbl(), u8()});
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_EQ(runDate(signed8, 0), (CivilTime{6396, 1, 1, 0, 0, 9}));
+    EXPECT_EQ(runDate(signed8, 127), (CivilTime{6396, 1, 1, 0, 2, 16}));
+    EXPECT_EQ(runDate(unsigned8, 14), (CivilTime{1900, 1, 1, 0, 0, 14}));
+    EXPECT_EQ(runDate(unsigned8, 255), (CivilTime{1900, 1, 1, 0, 4, 15}));
+    for (int64_t count : {int64_t(0), int64_t(4294967295) - epoch1980, int64_t(4294967295)}) {
+        EXPECT_EQ(runDate(wide, count), civilFromSeconds(1970, count + epoch1980)) << count;
+    }
+}
+
 // Integer divisions truncate whatever the callee's rounding: 91 s is 1 min 31 s.
 TEST_P(DateTest, TheCalleesRoundingDoesNotRoundTheDivisions)
 {

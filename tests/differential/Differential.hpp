@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +134,9 @@ public:
     std::function<void(Call&)> prepare;
     // Inputs to skip: a call's contract leaves them undefined.
     std::function<bool(const std::vector<CG::Value>&)> skip;
+    // What the call needs while it lives (a record's objects, an installed table); released,
+    // and so restored, with the call.
+    std::shared_ptr<void> resources;
 };
 
 // got is expected: NaN matches NaN, zeros match by sign when aZeroSignMatters, else within

@@ -92,12 +92,13 @@ TEST_P(GuardedSearchTest, StartIndicesBeyondTheRangeAreClamped)
 
 // Below the breakpoints every search gives 0; at or above the last one the linear search gives
 // the last interval with classic indexing and the last breakpoint without, the binary search
-// the last interval, the previous-index search the last breakpoint.
+// the last interval, the previous-index search the last breakpoint; whatever the start index,
+// the last breakpoint's and those beyond it included.
 TEST_P(GuardedSearchTest, RangeEnds)
 {
     const SearchSpec& spec = GetParam().spec;
     uint32_t aboveResult = spec.method == 1 ? (spec.classic ? max - 1 : max) : (spec.prevIndex ? max : max - 1);
-    for (uint32_t start : {0u, max / 2, max - 1}) {
+    for (uint32_t start : {0u, max / 2, max - 1, max, max + 1, std::numeric_limits<uint32_t>::max()}) {
         for (double u : GetParam().elements.below) {
             EXPECT_EQ(search(fcn, u, bp, start), 0u) << "u " << u << " start " << start;
         }
@@ -127,8 +128,9 @@ TEST_P(SearchTest, UtilityFunctionNameParametersAndBody)
         params.erase(params.begin() + 3);
     }
     EXPECT_EQ(parameterNames(searchFn), params);
-    // "u" holds u's type (double u with single breakpoints), "bp" the breakpoints' type.
-    EXPECT_EQ(searchFn->inputType(0), uTypeOf(c.elements.elements));
+    // "u" holds u's type (double u with single breakpoints; a scaled u in its container), "bp"
+    // the breakpoints' type.
+    EXPECT_EQ(searchFn->inputType(0), c.elements.elements == Elements::FIXPT ? integer(16) : uTypeOf(c.elements.elements));
     EXPECT_EQ(searchFn->inputType(1), t().staticUnknownMatrixType(bpTypeOf(c.elements.elements)));
     EXPECT_EQ(searchFn->outputType(0), integer(32, false));
     if (c.spec.method == 1) {

@@ -42,7 +42,7 @@ inline std::vector<SearchSpec> searchSpecs()
 }
 
 // Element types of u and the breakpoints, with a table and inputs.
-enum class Elements { DOUBLE, SINGLE, INT16, MIXED };
+enum class Elements { DOUBLE, SINGLE, INT16, MIXED, FIXPT };
 
 struct ElementCase {
     std::string name;
@@ -76,6 +76,15 @@ inline std::vector<ElementCase> elementCases()
          {-1},
          {1 + e23, 2},
          "df"},
+        // s12En3: a scaled type whose container, int16, is another type; matching types are
+        // named without their scaling (the search compares stored integers).
+        {"FixedPoint",
+         Elements::FIXPT,
+         {-100, -10.5, 0, 50.125, 200},
+         {-100, -50, -10.5, -0.125, 0, 50, 50.125, 199.875},
+         {-256, -100.125},
+         {200, 255.875},
+         "s12"},
     };
 }
 
@@ -91,6 +100,54 @@ inline uint32_t intervalOf(double aU, const std::vector<double>& aBp)
     return k;
 }
 
+// Overrides of call inputs by position, for calls the lowerer must refuse.
+using IndexSearchInputOverride = std::function<CG::Expr*(CG::FixptConstructionFacade& aF, CG::Fcn* aFcn)>;
+
+// A function aName(u, bp, startIndex, maxIndex) -> y of the test's module whose body is the
+// index-search call with y as its index target (uint32 unless aIndex is given).
+inline CG::Fcn* indexSearchFcn(LoweringTest& aTest, const char* aName, CG::Type* aU, CG::Type* aBp,
+                               const SearchSpec& aSpec,
+                               const std::map<unsigned, IndexSearchInputOverride>& aOverrides = {},
+                               CG::Type* aIndex = nullptr)
+{
+    CG::Type* uint32 = aTest.integer(32, false);
+    CG::Fcn* fcn = CG::FcnBuilder(aTest.module, aName, aTest.ctx->pool())
+                       .addInput("u", aU)
+                       .addInput("bp", aTest.t().staticUnknownMatrixType(aBp))
+                       .addInput("startIndex", uint32)
+                       .addInput("maxIndex", uint32)
+                       .addOutput("y", aIndex ? aIndex : uint32)
+                       .create();
+    auto f = aTest.facade(fcn);
+    auto var = [&](unsigned aInput) { return f->varE(fcn->inputVar(aInput)); };
+    std::vector<CG::Expr*> inputs = {var(0),
+                                     var(1),
+                                     var(2),
+                                     f->uint32E(aSpec.method),
+                                     f->uint32E(0),
+                                     f->varE(fcn->outputVar(0)),
+                                     var(3),
+                                     f->boolE(aSpec.prevIndex),
+                                     f->boolE(aSpec.classic),
+                                     f->boolE(false),
+                                     f->uint32E(0),
+                                     f->boolE(aSpec.checkRange)};
+    for (const auto& o : aOverrides) {
+        if (o.first < inputs.size()) {
+            inputs[o.first] = o.second(*f, fcn);
+        } else {
+            inputs.push_back(o.second(*f, fcn));
+        }
+    }
+    std::vector<CG::Type*> types;
+    for (CG::Expr* e : inputs) {
+        types.push_back(e->type());
+    }
+    CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::INDEXSEARCH, types, {}, inputs, nullptr);
+    f->insertRegionAtEnd(f->basicBlockR(f->exprS(call)));
+    return fcn;
+}
+
 class IndexSearchTest : public LoweringTest {
 public:
     CG::Type* uTypeOf(Elements aElements)
@@ -98,53 +155,19 @@ public:
         switch (aElements) {
         case Elements::SINGLE: return sgl();
         case Elements::INT16: return integer(16);
+        case Elements::FIXPT: return fix(true, 12, 3);
         default: return dbl();
         }
     }
     CG::Type* bpTypeOf(Elements aElements) { return aElements == Elements::MIXED ? sgl() : uTypeOf(aElements); }
 
-    // Overrides of call inputs by position, for calls the lowerer must refuse.
-    using InputOverride = std::function<CG::Expr*(CG::FixptConstructionFacade& aF, CG::Fcn* aFcn)>;
+    using InputOverride = IndexSearchInputOverride;
 
     // f(u, bp, startIndex, maxIndex) -> y with y = the index that the call finds.
     CG::Fcn* searchFcn(const char* aName, CG::Type* aU, CG::Type* aBp, const SearchSpec& aSpec,
                        const std::map<unsigned, InputOverride>& aOverrides = {}, CG::Type* aIndex = nullptr)
     {
-        CG::Fcn* fcn = CG::FcnBuilder(module, aName, ctx->pool())
-                           .addInput("u", aU)
-                           .addInput("bp", t().staticUnknownMatrixType(aBp))
-                           .addInput("startIndex", integer(32, false))
-                           .addInput("maxIndex", integer(32, false))
-                           .addOutput("y", aIndex ? aIndex : integer(32, false))
-                           .create();
-        auto f = facade(fcn);
-        auto var = [&](unsigned aInput) { return f->varE(fcn->inputVar(aInput)); };
-        std::vector<CG::Expr*> inputs = {var(0),
-                                         var(1),
-                                         var(2),
-                                         f->uint32E(aSpec.method),
-                                         f->uint32E(0),
-                                         f->varE(fcn->outputVar(0)),
-                                         var(3),
-                                         f->boolE(aSpec.prevIndex),
-                                         f->boolE(aSpec.classic),
-                                         f->boolE(false),
-                                         f->uint32E(0),
-                                         f->boolE(aSpec.checkRange)};
-        for (const auto& o : aOverrides) {
-            if (o.first < inputs.size()) {
-                inputs[o.first] = o.second(*f, fcn);
-            } else {
-                inputs.push_back(o.second(*f, fcn));
-            }
-        }
-        std::vector<CG::Type*> types;
-        for (CG::Expr* e : inputs) {
-            types.push_back(e->type());
-        }
-        CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::INDEXSEARCH, types, {}, inputs, nullptr);
-        f->insertRegionAtEnd(f->basicBlockR(f->exprS(call)));
-        return fcn;
+        return indexSearchFcn(*this, aName, aU, aBp, aSpec, aOverrides, aIndex);
     }
 
     // The index that the lowered f finds.
