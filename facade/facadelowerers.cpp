@@ -4,7 +4,9 @@
 // lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
 #include "facade/facadelowerers.hpp"
 
+#include "lookup/cg_lookupnd.hpp"
 #include "lookup/cg_rtprelookup.hpp"
+#include "lookup/cg_vq_lookupnd.hpp"
 #include "lookup/cg_vq_prelookup.hpp"
 #include "math/cg_arithshift.hpp"
 
@@ -17,6 +19,8 @@ const FacadeLowerers& FacadeLowerers::standard()
         l.arithShift = &runFacadeLowerer<CGArithShiftLower>;
         l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
+        l.lookupnd = &runFacadeLowerer<CGLookupndLower>;
+        l.vqLookupnd = &runFacadeLowerer<CGVQLookupndLower>;
         return l;
     }();
     return lowerers;

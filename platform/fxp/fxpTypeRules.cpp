@@ -105,3 +105,8 @@ double fhpConvertFat2RwvDbl(int64_t aStored, const fxpDataTypeProp& aProp)
 {
     return FXP::DataValue::fromCompact(FXP::DataType(aProp), aStored).toDouble();
 }
+
+bool fxpDetermineLookupndIndexOnly(int aInterpMethod, int /*aExtrapMethod*/)
+{
+    return aInterpMethod == 2 || aInterpMethod == 3;
+}

@@ -46,3 +46,8 @@ int64_t fhpConvertRwvDbl2Fat(const fxpBlockProperties& aProperties, double aValu
                              int aRoundNearest, int aWrap);
 // The real-world value of a stored integer of aProp, rounded to double.
 double fhpConvertFat2RwvDbl(int64_t aStored, const fxpDataTypeProp& aProp);
+
+// Whether an n-D lookup needs only the breakpoint index of each dimension, no fraction: true for
+// interpolation "use above" (2) and "nearest" (3), whose choice lies in the index; flat and linear
+// interpolation read the fraction, whatever the extrapolation.
+bool fxpDetermineLookupndIndexOnly(int aInterpMethod, int aExtrapMethod);
