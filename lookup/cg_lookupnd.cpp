@@ -476,7 +476,7 @@ bool CGLookupndLower::inlineForm(Region*& aPreRegion, Region*& aBodyRegion)
     } else {
         for (uint32_t i = 0; i < n; ++i) {
             fMaxIndexVars[i] = localV(fMaxIndexType, ("maxIndex" + std::to_string(i)).c_str());
-            aPreRegion->append(assignS(fMaxIndexVars[i], elementE(derefE(fMaxIndexVar), uint32E(i))));
+            aPreRegion->append(assignS(fMaxIndexVars[i], varElementE(fMaxIndexVar, i)));
         }
     }
     fDimsizesUtilVar = fDimsizesVar;
@@ -720,7 +720,7 @@ void CGLookupndLower::mCreateBpInputs(FcnBuilder& aBuilder)
 void CGLookupndLower::mAppendBpArgs(std::vector<Expr*>& aArgs, uint32_t& aIndex)
 {
     for (uint32_t i = 0; i < fNumDims; ++i, ++aIndex) {
-        aArgs.push_back(varE(fBpVars[i]));
+        aArgs.push_back(derefE(fBpVars[i]));
     }
 }
 
@@ -813,7 +813,7 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
             if (n == 2) {
                 for (uint32_t i = 0; i < 2; ++i) {
                     fMaxIndexVars[i] = localV(fMaxIndexType, ("maxIndex" + std::to_string(i)).c_str());
-                    body->append(assignS(fMaxIndexVars[i], elementE(derefE(maxIndex), uint32E(i))));
+                    body->append(assignS(fMaxIndexVars[i], varElementE(maxIndex, i)));
                 }
                 fDimsizesUtilVar = lookupndFcn->inputVar(param++);
                 ALG_CHECK_OR_RETURN(fDimsizesUtilVar != 0, "fDimsizesUtilVar != 0", false);
@@ -839,16 +839,17 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
                     body->append(dim);
                 }
             }
+            SeseStmt* interp = nullptr;
+            Var* loopUtilVar = nullptr;
+            if (ok) {
+                loopUtilVar = localV(uint32T(), "loopUtilVar");
+                body->append(assignS(loopUtilVar, uint32E(0)));
+                interp = interpolationS(lookupndFcn->outputVar(0), maxIndex, loopUtilVar);
+            }
             for (uint32_t i = 0; i < n; ++i) {
                 fBpVars[i] = bpArgs[i];
             }
             fTableVar = tableArg;
-            if (!ok) {
-                return false;
-            }
-            Var* loopUtilVar = localV(uint32T(), "loopUtilVar");
-            body->append(assignS(loopUtilVar, uint32E(0)));
-            SeseStmt* interp = interpolationS(lookupndFcn->outputVar(0), maxIndex, loopUtilVar);
             if (interp == nullptr) {
                 return false;
             }
@@ -877,7 +878,7 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
         args.push_back(fOneInputPort ? varElementE(fUVars[0], i) : derefE(fUVars[i]));
     }
     mAppendBpArgs(args, inputIdx);
-    args.push_back(varE(fTableVar));
+    args.push_back(derefE(fTableVar));
     ++inputIdx;
     if (fUsePrevIndex) {
         ALG_CHECK_OR_RETURN(!fMultiplePrevIndices, "!fMultiplePrevIndices", false);
@@ -890,13 +891,14 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
         }
         ++inputIdx;
     }
+    // The utility function takes values: a matrix of maximum indices by value, not by address.
     if (fTunableTableSize) {
-        args.push_back(n == 1 ? derefE(fMaxIndexVar) : varE(fMaxIndexVar));
+        args.push_back(derefE(fMaxIndexVar));
     } else {
         args.push_back(n == 1 ? nodeFactory().maybeCastExpr(uint32E(static_cast<uint32_t>(
                                                                  fMaxIndexConsts[0] ? fMaxIndexConsts[0]->toInt64() : 0)),
                                                              fMaxIndexType, fMathModes)
-                              : varE(fMaxIndexVar));
+                              : derefE(fMaxIndexVar));
     }
     ++inputIdx;
     if (n == 2) {
