@@ -89,17 +89,18 @@ public:
         auto f = facade(fcn);
         CG::Region* body = f->basicBlockR();
 
-        CG::Var* maxIndexVar = f->localV(n >= 2 ? t().staticMatrixType(u32(), {n, 1}) : u32(), "maxIndexVar");
-        CG::Var* dimsizesVar = f->localV(n >= 3 ? t().staticMatrixType(u32(), {n, 1}) : u32(), "dimsizesVar");
+        CG::Type* idx = s.index ? s.index : u32();
+        CG::Var* maxIndexVar = f->localV(n >= 2 ? t().staticMatrixType(idx, {n, 1}) : idx, "maxIndexVar");
+        CG::Var* dimsizesVar = f->localV(n >= 3 ? t().staticMatrixType(idx, {n, 1}) : idx, "dimsizesVar");
         uint32_t stride = 1;
         for (uint32_t i = 0; i < n; ++i) {
             if (n >= 2) {
                 body->append(f->assignS(f->matrixElementRefE(f->varE(maxIndexVar), f->uint32E(i)),
-                                        f->uint32E(bpCount(s, i) - 1)));
+                                        f->numericConstE(idx, bpCount(s, i) - 1)));
             }
             if (n >= 3) {
                 body->append(
-                    f->assignS(f->matrixElementRefE(f->varE(dimsizesVar), f->uint32E(i)), f->uint32E(stride)));
+                    f->assignS(f->matrixElementRefE(f->varE(dimsizesVar), f->uint32E(i)), f->numericConstE(idx, stride)));
             }
             stride *= bpCount(s, i);
         }
