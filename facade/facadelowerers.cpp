@@ -17,6 +17,7 @@ const FacadeLowerers& FacadeLowerers::standard()
     static const FacadeLowerers lowerers = [] {
         FacadeLowerers l;
         l.arithShift = &runFacadeLowerer<CGArithShiftLower>;
+        l.prelookup = &runFacadeLowerer<CGPrelookupLower>;
         l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
         l.lookupnd = &runFacadeLowerer<CGLookupndLower>;

@@ -13,6 +13,8 @@ namespace CG {
 class CallExpr;
 class MultiOutputCallExpr;
 class FcnBuilder;
+class SymbolicSize;
+class SeseStmt;
 
 // Lowers an index-search call: index = the interval of the ascending breakpoints bp that holds
 // u, found by a linear search, a binary search or a binary search that starts from the previous
@@ -136,13 +138,21 @@ private:
 // Lowers a prelookup call (a MultiOutputCallExpr of library 14): the index of the breakpoint
 // interval that holds u and the fraction within it, from a shared utility function that
 // either computes the index of evenly spaced breakpoints or checks the range and leaves the
-// search to an index-search call.
+// search to an index-search call, which the facade pass lowers next.
 //
-// The steps are the seams of the prelookup work that fills them: mInitFromCallExpr reads the
-// call and its algorithm internals into the fields below, mGenerateUtilFcnName names the
-// function, mGenerateUtilFcn finds or builds it (the evenly spaced or the searching body) and
-// mReplaceCallExpr replaces the call's statement. Until they are filled, mInitFromCallExpr
-// returns false and the call stays as it is (the dispatcher's row is off).
+// mInitFromCallExpr reads the call and its algorithm internals, mGenerateUtilFcnName names the
+// function "[prefix]plook[_<types>]_<search><options>[_<g><rounding><overflow>]",
+// mGenerateUtilFcn finds or builds it and mReplaceCallExpr replaces the call's statement by
+// "index = fcn(u, bp..., [maxIndex], [fraction], [prevIndex])".
+//
+// A function found by name serves the call only when its signature fits and it was built with
+// the same output mode, which its name leaves out; otherwise the call gets a function of its own
+// under the name with "_<n>" appended. u and the breakpoints must have equal biases (they are
+// dropped); a power-of-two spacing needs fixed-point u and breakpoints and a log2 below 128 and
+// below u's word length; only clip and linear extrapolation are built; an even search needs
+// two or more breakpoints; linear extrapolation with a power-of-two spacing is refused (its
+// formulas need the spacing the function does not receive). A refused call is reported and left
+// unchanged.
 class CGPrelookupLower : public CGLookupLower {
 public:
     using CGLookupLower::CGLookupLower;
@@ -159,6 +169,8 @@ public:
     bool mGenerateUtilFcnName();
     bool mGenerateUtilFcn();
     bool mReplaceCallExpr();
+    // The description comment that opens the utility function's body.
+    std::string mDescriptionComment() const;
 
     bool getIndexOnly() const { return indexOnly; }
     bool getUsePrevIndex() const { return usePrevIndex; }
@@ -166,25 +178,99 @@ public:
     bool getOutputAsBus() const { return outputAsBus; }
 
 protected:
+    // The evenly spaced and the searching function (their bodies: the steps of each builder).
+    void mGenerateEvenSpacingUtilFcn();
+    void mGenerateSearchUtilFcn();
+
+    // Steps of mInitFromCallExpr.
+    bool readPrevIndexExpr(AlgorithmFcnInfo* aInfo, bool& aOk);
+    bool checkOperandTypes();
+    bool deriveTypes();
+    // The utility function's parameter types, in order, and its output type.
+    void utilityFcnSignature(std::vector<Type*>& aInputs, std::vector<Type*>& aOutputs) const;
+    bool hasMaxIndexInput() const;
+    bool hasSpacingInput() const;
+    // The common frame: find by name or create and register the function with its parameters;
+    // false when a fitting function was found (mUtilityFcn is set) or creation failed.
+    bool createUtilityFcn(bool& aFound);
+    void finishUtilityFcn(Fcn* aPrevious);
+
+    // Body pieces shared by both functions.
+    SeseStmt* lessThanBp0S(Var* aLessThanBp0, Expr* aBp0);
+    Expr* kE(const fxpDataTypeProp& aProp, double aValue);
+    Expr* kE(Type* aType, double aValue);
+    // The fraction written through "fraction".
+    SeseStmt* fractionS(Expr* aValue);
+    SeseStmt* bpIndexS(Expr* aValue);
+    // "bpIndex" at or above the last breakpoint: maxIndex - 1 with classic indexing, else maxIndex.
+    SeseStmt* aboveIndexS();
+    Expr* clipFractionE(bool aAbove);
+    bool uAndBpAlike() const;
+    bool typesAreMatching() const;
+    // A type in which u and the breakpoints next to it, and their differences, are exact.
+    Type* exactBreakpointType();
+    // u is at least as close to aRight as to aLeft (all in aT).
+    Expr* nearestIsRightE(Expr* aLeft, Expr* aRight, Type* aT);
+    bool nearestOrAbove() const { return interpMethod == LOOKUP_ABOVE_INTRP || interpMethod == LOOKUP_NEAREST_INTRP; }
+    // What shapes the body beyond the name and the signature.
+    std::string bodyOptions() const;
+
+    // The call.
+    Expr* u = nullptr;
+    Expr* bp = nullptr;
+    Expr* bpSpace = nullptr;
+    Expr* index = nullptr;
+    Expr* fraction = nullptr;
+    Expr* busOutput = nullptr;
+    Expr* prevIndex = nullptr;
+    Expr* maxIndex = nullptr;
+    SymbolicSize* maxIndexConst = nullptr;
+    unsigned numCallInputs = 0;
+    // The record's options.
+    bool evenSpacingFormat = false;
+    bool outputAsBus = false;
+    bool usePrevIndex = false;
+    bool preLookupBlock = false;
+    uint32_t searchMeth = 0;
+    uint32_t interpMethod = 0;
+    int32_t rndMeth = 0;
+    bool useMaxIndexValue = false;
+    bool indexOnly = false;
+    int32_t extrapMethod = 0;
+    bool classicIndexing = false;
+    bool hasPower2EvenSpacing = false;
+    uint32_t log2Evenspacing = 0;
+    bool outputMode = false;
+    bool inputCanBeOOR = true;
+    // Types and descriptions.
     fxpDataTypeProp fxpDtpU;
     fxpDataTypeProp fxpDtpBp;
     fxpDataTypeProp fxpDtpFraction;
     fxpDataTypeProp fxpDtpIndex;
     fxpDataTypeProp fxpDtpPrevIndex;
     fxpDataTypeProp fxpDtpSubtraction;
+    fxpDataTypeProp fxpDtpSubtractionUnsigned;
     Type* uType = nullptr;
     Type* bpType = nullptr;
     Type* indexType = nullptr;
     Type* fractionType = nullptr;
     Type* kfBusType = nullptr;
     Type* prevIndexType = nullptr;
-    bool indexOnly = false;
-    bool usePrevIndex = false;
-    bool inputCanBeOOR = true;
-    bool outputAsBus = false;
+    Type* maxIndexType = nullptr;
+    Type* subtractionType = nullptr;
+    Type* spacingType = nullptr;
+    Type* spacingContainerType = nullptr;
     // Variables of the utility function while it is built.
+    Var* uVar = nullptr;
+    Var* bp0Var = nullptr;
+    Var* bpVar = nullptr;
+    Var* bpSpaceVar = nullptr;
+    Var* maxIndexVar = nullptr;
+    Var* fractionVar = nullptr;
+    Var* prevIndexVar = nullptr;
+    Var* bpIndexVar = nullptr;
     Var* uAdjust = nullptr;
-    Var* bpSpace = nullptr;
+    Var* fbpIndex = nullptr;
     Var* invSpc = nullptr;
 };
 

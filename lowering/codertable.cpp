@@ -3,6 +3,8 @@
 
 #include "datetime/cg_getcurrtime.hpp"
 #include "datetime/cg_getdatetime.hpp"
+#include "lookup/cg_lookupid.hpp"
+#include "lookup/cg_prelookup.hpp"
 #include "math/cg_absval.hpp"
 #include "math/cg_arithmetic.hpp"
 #include "math/cg_atan2.hpp"
@@ -124,6 +126,11 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
+        for (CG::AlgorithmIntrinsic id :
+             {CG::LOOKUP_1D, CG::LOOKUP_2D, CG::LOOKUP_3D, CG::LOOKUP_4D, CG::LOOKUP_5D, CG::LOOKUP_ND}) {
+            t.setLibraryCoder(id, &runCoder<LookupIDCoder>);
+        }
+        t.setLibraryCoder(CG::PRELOOKUP_FCN, &runCoder<PreLookupCoder>);
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::QUANTIZE, &runCoder<QuantizeCoder>);
         t.setLibraryCoder(CG::RECIPROCAL, &runCoder<ReciprocalCoder>);
