@@ -4,6 +4,7 @@
 // lookup/cg_lookupnd.hpp). Rows not switched on leave their calls for later.
 #include "facade/facadelowerers.hpp"
 
+#include "lookup/cg_interp.hpp"
 #include "lookup/cg_lookupnd.hpp"
 #include "lookup/cg_rtprelookup.hpp"
 #include "lookup/cg_vq_lookupnd.hpp"
@@ -22,6 +23,8 @@ const FacadeLowerers& FacadeLowerers::standard()
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
         l.lookupnd = &runFacadeLowerer<CGLookupndLower>;
         l.vqLookupnd = &runFacadeLowerer<CGVQLookupndLower>;
+        l.interpnd = &runFacadeLowerer<CGInterpndLower>;
+        l.vqInterpnd = &runFacadeLowerer<CGVQInterpndLower>;
         return l;
     }();
     return lowerers;

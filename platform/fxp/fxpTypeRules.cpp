@@ -110,3 +110,54 @@ bool fxpDetermineLookupndIndexOnly(int aInterpMethod, int /*aExtrapMethod*/)
 {
     return aInterpMethod == 2 || aInterpMethod == 3;
 }
+
+namespace {
+
+// The real-world extremes of a fixed-point or scaled-double description.
+void realRange(const fxpDataTypeProp& aProp, long double& aMin, long double& aMax)
+{
+    long double slope = std::ldexp(static_cast<long double>(aProp.slopeAdjustmentFactor), aProp.fixedExponent);
+    unsigned magnitudeBits = aProp.wordLength - (aProp.isSigned ? 1 : 0);
+    long double maxStored = std::ldexp(1.0L, static_cast<int>(magnitudeBits)) - 1.0L;
+    long double minStored = aProp.isSigned ? -std::ldexp(1.0L, static_cast<int>(magnitudeBits)) : 0.0L;
+    aMin = minStored * slope + aProp.bias;
+    aMax = maxStored * slope + aProp.bias;
+}
+
+long double roundedStored(long double aValue, const fxpDataTypeProp& aTo, int aRounding)
+{
+    long double slope = std::ldexp(static_cast<long double>(aTo.slopeAdjustmentFactor), aTo.fixedExponent);
+    long double q = (aValue - aTo.bias) / slope;
+    switch (aRounding) {
+    case 0: return std::trunc(q);
+    case 2: return std::ceil(q);
+    case 1: return std::floor(q + 0.5L);
+    case 5: return std::round(q);
+    case 6: return std::nearbyint(q);
+    default: return std::floor(q);
+    }
+}
+
+}  // namespace
+
+bool fxpRadixCastMayOverflow(const fxpDataTypeProp& aTo, const fxpDataTypeProp& aFrom, int aRounding, bool /*aSaturate*/)
+{
+    if (aTo.isDouble() || aTo.isSingle()) {
+        return false;
+    }
+    if (!aFrom.isFixptOrScaledDouble() && !aFrom.isBoolean()) {
+        return true;
+    }
+    if (!aTo.isFixptOrScaledDouble()) {
+        return true;
+    }
+    long double fromMin = 0;
+    long double fromMax = 1;
+    if (!aFrom.isBoolean()) {
+        realRange(aFrom, fromMin, fromMax);
+    }
+    unsigned magnitudeBits = aTo.wordLength - (aTo.isSigned ? 1 : 0);
+    long double maxStored = std::ldexp(1.0L, static_cast<int>(magnitudeBits)) - 1.0L;
+    long double minStored = aTo.isSigned ? -std::ldexp(1.0L, static_cast<int>(magnitudeBits)) : 0.0L;
+    return roundedStored(fromMax, aTo, aRounding) > maxStored || roundedStored(fromMin, aTo, aRounding) < minStored;
+}

@@ -51,3 +51,10 @@ double fhpConvertFat2RwvDbl(int64_t aStored, const fxpDataTypeProp& aProp);
 // interpolation "use above" (2) and "nearest" (3), whose choice lies in the index; flat and linear
 // interpolation read the fraction, whatever the extrapolation.
 bool fxpDetermineLookupndIndexOnly(int aInterpMethod, int aExtrapMethod);
+
+// Whether converting a value of aFrom into aTo, rounded by aRounding (a rounding mode of
+// FXP::MathMode numbering: 0 zero, 1 nearest, 2 ceiling, 3 floor, 4 simplest as floor, 5 round,
+// 6 convergent), may leave aTo's range: a floating-point aTo never overflows; a floating-point
+// aFrom into a fixed-point aTo may; otherwise the rounded extremes of aFrom are compared with
+// aTo's. aSaturate (the conversion saturates) does not change the answer.
+bool fxpRadixCastMayOverflow(const fxpDataTypeProp& aTo, const fxpDataTypeProp& aFrom, int aRounding, bool aSaturate);

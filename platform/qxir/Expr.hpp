@@ -90,7 +90,10 @@ enum OP : int {
     // result's element type, k = 0, 1, ... in order, as a C loop over the inner index computes.
     OP_MATRIX_MULTIPLY = 1090,
     // The transposed matrix (a vector of one dimension becomes a row).
-    OP_TRANSPOSE = 1091
+    OP_TRANSPOSE = 1091,
+    // The elements of a matrix value from element i on (linear, column-major): a matrix of
+    // unknown size of the same element type, a read-only view of a sub-table.
+    OP_SUBMATRIX = 1092
 };
 
 // Operations that apply element by element when their result is a matrix: their matrix

@@ -130,4 +130,9 @@ void FixptConstructionFacade::initializeFixptBlockProperties(fxpBlockProperties&
     aProperties.prodHardware.intDivRoundingMode = current_SignedDivRounding();
 }
 
+Expr* FixptConstructionFacade::designRangeCheckE(Expr* aExpr, double /*aLow*/, double /*aHigh*/, bool /*aInclusive*/)
+{
+    return aExpr;
+}
+
 }  // namespace CG

@@ -26,6 +26,10 @@ public:
     // without arithmetic).
     Expr* unaryE(OP aOp, Expr* aExpr, Type* aType);
 
+    // A range annotation of design verification: aExpr holds a value from aLow to aHigh. The
+    // IR has no node for it; the value is aExpr itself.
+    Expr* designRangeCheckE(Expr* aExpr, double aLow, double aHigh, bool aInclusive);
+
     // The type of a description (kinds 0 to 4); null for an invalid description.
     Type* fxpDtProp2T(const fxpDataTypeProp& aProp) const;
     // The container of the type of a description (see TypeFactory::containerType).

@@ -1121,6 +1121,22 @@ struct Evaluator {
         return p;
     }
 
+    // The elements from aIndex on; an offset past the last element is an error, one at the
+    // end gives no elements.
+    [[gnu::noinline]] Value evalSubmatrix(const PNode* aNode)
+    {
+        Value matrix = eval(aNode->kids[0]);
+        int64_t offset = integerOf(aNode, eval(aNode->kids[1]));
+        if (!matrix.isAggregate()) {
+            fail(aNode, "a sub-matrix of a value that is not a matrix");
+        }
+        if (offset < 0 || static_cast<size_t>(offset) > matrix.elements().size()) {
+            fail(aNode, "a sub-matrix from element " + std::to_string(offset) + " of a matrix of " +
+                            std::to_string(matrix.elements().size()) + " elements");
+        }
+        return Value::aggregate(std::vector<Value>(matrix.elements().begin() + offset, matrix.elements().end()));
+    }
+
     [[gnu::noinline]] Value element(const PNode* aNode, const Value& aMatrix, int64_t aIndex)
     {
         if (!aMatrix.isAggregate()) {
@@ -1265,6 +1281,8 @@ struct Evaluator {
         case OP_ELEMENT:
         case OP_ELEMENT_REF:
             return evalElement(aNode);
+        case OP_SUBMATRIX:
+            return evalSubmatrix(aNode);
         }
         fail(aNode, "an operation the interpreter does not know");
     }

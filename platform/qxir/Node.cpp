@@ -329,6 +329,7 @@ const char* opName(OP aOp)
     case OP_CAST: return "cast";
     case OP_MATRIX_MULTIPLY: return "matrix *";
     case OP_TRANSPOSE: return "transpose";
+    case OP_SUBMATRIX: return "submatrix";
     }
     return "?";
 }

@@ -306,6 +306,8 @@ std::string exprText(const Expr* aExpr, bool aTop)
     case OP_MATRIX_ELEMENT:
     case OP_ELEMENT:
         return operand(0) + "[" + exprText(aExpr->operand(1), true) + "]";
+    case OP_SUBMATRIX:
+        return operand(0) + "[" + exprText(aExpr->operand(1), true) + ":]";
     case OP_MATRIX_ELEMENT_REF:
     case OP_ELEMENT_REF:
     case OP_MEMBER_REF:

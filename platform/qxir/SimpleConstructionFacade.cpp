@@ -285,6 +285,13 @@ Expr* SimpleConstructionFacade::elementRefE(Expr* aPointer, Expr* aIndex)
     return fFactory.opExpr(OP_ELEMENT_REF, element ? pointerT(element) : nullptr, fModes, {aPointer, aIndex});
 }
 
+Expr* SimpleConstructionFacade::subMatrixE(Expr* aMatrix, Expr* aOffset)
+{
+    MatrixType* m = aMatrix ? MatrixType::cast(aMatrix->type()) : nullptr;
+    return fFactory.opExpr(OP_SUBMATRIX, m ? staticUnknownMatrixT(m->elementType()) : nullptr, fModes,
+                           {aMatrix, aOffset});
+}
+
 Expr* SimpleConstructionFacade::structMemberRefE(Expr* aStructAddress, const char* aMember)
 {
     PointerType* p = aStructAddress ? PointerType::cast(aStructAddress->type()) : nullptr;

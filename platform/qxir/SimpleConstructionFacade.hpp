@@ -145,6 +145,9 @@ public:
     Expr* elementE(Expr* aPointer, Expr* aIndex);
     Expr* elementRefE(Expr* aPointer, Expr* aIndex);
     Expr* structMemberRefE(Expr* aStructAddress, const char* aMember);
+    // The elements of a matrix value from element aOffset on, as a matrix of unknown size: a
+    // read-only view of a sub-table (OP_SUBMATRIX).
+    Expr* subMatrixE(Expr* aMatrix, Expr* aOffset);
 
     Expr* assignE(Expr* aLhs, Expr* aRhs);
     Expr* callE(Fcn* aCallee, const std::vector<Expr*>& aInputs, Type* aType = nullptr);

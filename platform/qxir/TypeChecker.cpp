@@ -354,6 +354,13 @@ std::string CoreDomainTypeChecker::check(const Expr* aExpr) const
     case OP_TRANSPOSE:
         ok = transposeFits(aExpr);
         break;
+    case OP_SUBMATRIX: {
+        const MatrixType* from = MatrixType::cast(operandType(0));
+        const MatrixType* to = MatrixType::cast(t);
+        ok = count(2) && from != nullptr && to != nullptr && to->isUnknownSize() && isIntegerLike(operandType(1)) &&
+             to->elementType() == from->elementType();
+        break;
+    }
     case OP_CALL:
     case OP_MULTI_CALL: {
         const AbstractCallExpr* call = AbstractCallExpr::cast(aExpr);

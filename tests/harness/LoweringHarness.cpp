@@ -198,6 +198,15 @@ std::vector<std::string> LoweringTest::remainingCallees(CG::Scope* aScope)
     return names;
 }
 
+void LoweringTest::freshScopes()
+{
+    static unsigned generation = 0;
+    ++generation;
+    module = ctx->createScope(ctx->intern("module" + std::to_string(generation)));
+    utilities = ctx->createScope(ctx->intern("utilities" + std::to_string(generation)));
+    fInterp.reset();
+}
+
 CG::Interpreter& LoweringTest::interp()
 {
     if (!fInterp) {

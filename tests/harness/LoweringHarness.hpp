@@ -192,6 +192,9 @@ public:
                        const std::function<void()>& aLower = {});
 
     CG::Interpreter& interp();
+    // New empty module and utility scopes in the same context (and a new interpreter), for the
+    // rows of a table of cases in one test.
+    void freshScopes();
     // The real-world value of output 0 for real-world inputs.
     double runDouble(CG::Fcn* aFcn, const std::vector<double>& aInputs);
     // Stored integers of output 0 for stored-integer inputs.
