@@ -69,6 +69,17 @@ Expr* CGLookupndLower::sizePlusOneE(SymbolicSize* aSize)
     return uint32E(static_cast<uint32_t>(aSize != nullptr ? aSize->toInt64() + 1 : 1));
 }
 
+Type* CGLookupndLower::matrixTypeOf(Var* aVar)
+{
+    Type* type = aVar->type();
+    return PointerType::isa(type) ? PointerType::cast(type)->pointee() : type;
+}
+
+Expr* CGLookupndLower::matrixAddressE(Var* aVar)
+{
+    return PointerType::isa(aVar->type()) ? derefE(aVar) : varE(aVar);
+}
+
 // ---- Reading the call ----
 
 bool CGLookupndLower::mInitFromCallExpr()
@@ -104,8 +115,9 @@ bool CGLookupndLower::mInitFromCallExpr()
             ALG_CHECK_OR_RETURN(fBpSpacingExprs[i] != nullptr,
                                 "idx == lookupndLowerFcnCallExpr->numInputs()", false);
         } else {
-            ALG_CHECK_OR_RETURN(StaticMatrixType::isa(fBpVars[i]->type()), "StaticMatrixType::isa(fBpTypes[i])", false);
-            fBpTypes[i] = baseT(fBpVars[i]->type());
+            ALG_CHECK_OR_RETURN(StaticMatrixType::isa(matrixTypeOf(fBpVars[i])), "StaticMatrixType::isa(fBpTypes[i])",
+                                false);
+            fBpTypes[i] = baseT(matrixTypeOf(fBpVars[i]));
             ALG_CHECK_OR_RETURN(isNumeric(fBpTypes[i]), "isNumeric(fBpTypes[i])", false);
         }
         fFxpDtpBps[i] = fxpDtProp(fBpTypes[i]);
@@ -184,7 +196,7 @@ bool CGLookupndLower::mInitFromCallExpr()
     fTableVar = nextVar();
     ALG_CHECK_OR_RETURN(fTableVar != nullptr, "the inputs of an n-D lookup call are variables", false);
     fComplexTable = internalI("cgComplexTable") != 0;
-    fTableType = fTableVar->type();
+    fTableType = matrixTypeOf(fTableVar);
     ALG_CHECK_OR_RETURN(StaticMatrixType::isa(fTableType), "StaticMatrixType::isa(fTableType)", false);
     fTableType = MatrixType::cast(fTableType)->elementType();
     ALG_CHECK_OR_RETURN(ComplexType::isa(fTableType) || isNumeric(fTableType),
@@ -568,7 +580,7 @@ SeseStmt* CGLookupndLower::prelookupS(uint32_t aDim, Var* aWorkingU, Var* aLoopU
         Expr* spacing = fBpSpacingExprs[i];
         inputs.push_back(spacing->isAttached() || spacing->parent() != nullptr ? spacing->clone() : spacing);
     } else {
-        inputs.push_back(varE(fBpVars[i]));
+        inputs.push_back(matrixAddressE(fBpVars[i]));
     }
     inputs.push_back(sizePlusOneE(fMaxIndexConsts[i]));
     std::vector<Type*> inTypes;
@@ -645,7 +657,7 @@ SeseStmt* CGLookupndLower::interpolationS(Var* aOutput, Var* aMaxIndexVar, Var* 
         inputs.push_back(varElementE(fBpIndices, i));
         inputs.push_back(varElementE(fFractions, i));
     }
-    inputs.push_back(derefE(fTableVar));
+    inputs.push_back(derefE(matrixAddressE(fTableVar)));
     for (uint32_t i = 0; i < n; ++i) {
         inputs.push_back(sizePlusOneE(fMaxIndexConsts[i]));
     }
@@ -720,7 +732,7 @@ void CGLookupndLower::mCreateBpInputs(FcnBuilder& aBuilder)
 void CGLookupndLower::mAppendBpArgs(std::vector<Expr*>& aArgs, uint32_t& aIndex)
 {
     for (uint32_t i = 0; i < fNumDims; ++i, ++aIndex) {
-        aArgs.push_back(derefE(fBpVars[i]));
+        aArgs.push_back(derefE(matrixAddressE(fBpVars[i])));
     }
 }
 
@@ -878,7 +890,7 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
         args.push_back(fOneInputPort ? varElementE(fUVars[0], i) : derefE(fUVars[i]));
     }
     mAppendBpArgs(args, inputIdx);
-    args.push_back(derefE(fTableVar));
+    args.push_back(derefE(matrixAddressE(fTableVar)));
     ++inputIdx;
     if (fUsePrevIndex) {
         ALG_CHECK_OR_RETURN(!fMultiplePrevIndices, "!fMultiplePrevIndices", false);

@@ -112,6 +112,10 @@ protected:
     Var* internalV(const char* aKey) const;
     SymbolicSize* internalS(const char* aKey) const;
     static std::string keyOf(const char* aKey, uint32_t aDim);
+    // A breakpoint or table variable holds its matrix, or (inside an element loop) the matrix's
+    // address: the matrix type and the address of the matrix.
+    static Type* matrixTypeOf(Var* aVar);
+    Expr* matrixAddressE(Var* aVar);
     // A uint32 expression of a symbolic size plus one.
     Expr* sizePlusOneE(SymbolicSize* aSize);
 

@@ -3,6 +3,7 @@
 // call with the record that a table lookup carries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ struct LookupSpec {
     std::vector<int> log2;
     std::vector<bool> uIsScalar;  // UsIsScalar per dimension (empty: all)
     bool complexTable = false;
+    // The call is the staged lookup (library 27 to 32, y its result) rather than the n-D lookup.
+    bool staged = false;
+    // Inputs and output are matrices of this many elements (0: scalars).
+    uint32_t elements = 0;
     // Breakpoints and table carry constant values (for the design-verification tables).
     std::vector<std::vector<double>> constBp;
     std::vector<double> constTable;
@@ -71,8 +76,11 @@ public:
     {
         const uint32_t n = s.dims;
         CG::FcnBuilder builder(module, aName, ctx->pool());
+        auto shaped = [&](CG::Type* aType) {
+            return s.elements > 0 ? t().staticMatrixType(aType, {s.elements, 1}) : aType;
+        };
         for (uint32_t i = 0; i < n; ++i) {
-            builder.addInput(("u" + std::to_string(i)).c_str(), uType(s, i));
+            builder.addInput(("u" + std::to_string(i)).c_str(), shaped(uType(s, i)));
         }
         std::vector<size_t> tableDims;
         for (uint32_t i = 0; i < n; ++i) {
@@ -84,7 +92,7 @@ public:
         }
         CG::Type* element = s.complexTable ? t().complexType(tableType(s)) : tableType(s);
         builder.addInput("table", t().staticMatrixType(element, tableDims));
-        builder.addOutput("y", yType(s));
+        builder.addOutput("y", shaped(yType(s)));
         CG::Fcn* fcn = builder.create();
         auto f = facade(fcn);
         CG::Region* body = f->basicBlockR();
@@ -120,7 +128,14 @@ public:
         for (uint32_t i = 0; i < n; ++i) {
             inputs.push_back(f->uint32E(bpCount(s, i)));
         }
-        inputs.push_back(f->varE(fcn->outputVar(0)));
+        if (!s.staged) {
+            inputs.push_back(f->varE(fcn->outputVar(0)));
+        } else {
+            // The table lookup takes values.
+            for (uint32_t i = 0; i < 2 * n + 1; ++i) {
+                inputs[i] = f->derefE(fcn->inputVar(i));
+            }
+        }
         std::vector<CG::Type*> types;
         for (CG::Expr* e : inputs) {
             types.push_back(e->type());
@@ -136,8 +151,20 @@ public:
                                                                : tableType(s),
                                               "interDiffVar"),
                                     maxIndexVar, dimsizesVar, s.prevIndex ? f->localV(u32(), "prevIndexVar") : nullptr));
-        CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::LOOKUPND, types, {}, inputs, nullptr, &info);
-        body->append(f->exprS(call));
+        if (s.staged) {
+            CG::AlgorithmIntrinsic id = static_cast<CG::AlgorithmIntrinsic>(CG::LOOKUP_1D + std::min(n, 6U) - 1);
+            // The callee takes scalars: matrix inputs make the call element-wise.
+            for (uint32_t i = 0; i < n; ++i) {
+                types[i] = uType(s, i);
+            }
+            CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(id, types, {yType(s)}, inputs, nullptr, &info);
+            // Element by element over matrix inputs: the call's value is the whole output.
+            call->setType(fcn->outputVar(0)->type());
+            body->append(f->assignS(fcn->outputVar(0), call));
+        } else {
+            CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::LOOKUPND, types, {}, inputs, nullptr, &info);
+            body->append(f->exprS(call));
+        }
         f->insertRegionAtEnd(body);
         return fcn;
     }
@@ -173,6 +200,8 @@ public:
             {key("cgLinterpHow"), s.linterpHow},
             {key("cgInterLinterpHow"), 0},
             {key("cgCheckRangeInCode"), s.checkRange ? 1 : 0},
+            {key("UseIntermediateType4Output"), 0},
+            {key("addTableSlopeBiasBack"), 0},
         };
         uint32_t stride = 1;
         for (uint32_t i = 0; i < s.dims; ++i) {
@@ -184,7 +213,8 @@ public:
             in.push_back({key("cgHasPower2EvenSpacing" + d), i < s.pow2.size() && s.pow2[i] ? 1 : 0});
             in.push_back({key("cgLog2Evenspacing" + d), i < s.log2.size() ? s.log2[i] : 0});
             in.push_back({key("cgOutputMode" + d), 0});
-            in.push_back({key("UsIsScalar" + d), i < s.uIsScalar.size() ? (s.uIsScalar[i] ? 1 : 0) : 1});
+            in.push_back({key("UsIsScalar" + d),
+                          i < s.uIsScalar.size() ? (s.uIsScalar[i] ? 1 : 0) : (s.elements > 0 ? 0 : 1)});
             in.push_back({key("prevIndicesVars" + d), static_cast<CG::Var*>(nullptr)});
         }
         return in;
