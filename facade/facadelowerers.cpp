@@ -5,6 +5,7 @@
 #include "facade/facadelowerers.hpp"
 
 #include "lookup/cg_interp.hpp"
+#include "lookup/cg_interpndsfun.hpp"
 #include "lookup/cg_lookupnd.hpp"
 #include "lookup/cg_rtprelookup.hpp"
 #include "lookup/cg_vq_lookupnd.hpp"
@@ -25,6 +26,7 @@ const FacadeLowerers& FacadeLowerers::standard()
         l.vqLookupnd = &runFacadeLowerer<CGVQLookupndLower>;
         l.interpnd = &runFacadeLowerer<CGInterpndLower>;
         l.vqInterpnd = &runFacadeLowerer<CGVQInterpndLower>;
+        l.interpndSfun = &runFacadeLowerer<CGInterpndSfunLower>;
         return l;
     }();
     return lowerers;

@@ -608,14 +608,15 @@ bool CGInterpndLower::mLowerCall()
     fNameCounter = 0;
     fNoSlopeBias = false;
     rScalarChecksR = nullptr;
+    // A positional call carries no record: its own flag tells whether it was scalarised.
     AlgorithmFcnInfo* info = getAlgorithmInfo(call->calleeFcn());
-    ALG_CHECK_OR_RETURN(info != nullptr, "algInfo!=0", false);
+    const bool recordScalarized = info != nullptr ? info->getHasBeenScalarized() : hasBeenScalarized;
     SeseStmt* stmt = SeseStmt::cast(call->root());
     ALG_CHECK_OR_RETURN(stmt != nullptr, "the interpolation call is a statement", false);
     Region* R = basicBlockR();
     if (firstLevelFuncCall) {
         ALG_CHECK_OR_RETURN(kfOnSeparatePort, "inKfOnSeparatePort", false);
-        if (!appendClipping(R, info)) {
+        if (!appendClipping(R, recordScalarized)) {
             return false;
         }
     }
@@ -635,7 +636,7 @@ bool CGInterpndLower::mLowerCall()
     bool hoisted = false;
     ForEntryStmt* loop = nullptr;
     if (firstLevelFuncCall && !expectBusInput && rScalarChecksR != nullptr) {
-        ALG_CHECK_OR_RETURN((rScalarChecksR != 0) && info->getHasBeenScalarized(),
+        ALG_CHECK_OR_RETURN((rScalarChecksR != 0) && recordScalarized,
                             "(rScalarChecksR != 0) && hasBeenScalarized", false);
         loop = getEnclosingForLoop(call);
         if (loop == nullptr) {
@@ -651,15 +652,15 @@ bool CGInterpndLower::mLowerCall()
     } else {
         deriveTagsInRegion(R, call);
     }
-    if (!inlineFunction && (firstLevelFuncCall ? info->getHasBeenScalarized() : hasBeenScalarized)) {
+    if (!inlineFunction && (firstLevelFuncCall ? recordScalarized : hasBeenScalarized)) {
         mergeOutputCopy(yVar, R);
     }
     return true;
 }
 
-bool CGInterpndLower::appendClipping(Region* R, AlgorithmFcnInfo* aInfo)
+bool CGInterpndLower::appendClipping(Region* R, bool aScalarized)
 {
-    const bool scalarized = aInfo->getHasBeenScalarized();
+    const bool scalarized = aScalarized;
     if (scalarized) {
         ForEntryStmt* aForLoopStmt = getEnclosingForLoop(interpndLowerFcnCallExpr());
         ALG_CHECK_OR_RETURN(aForLoopStmt != 0, "aForLoopStmt != 0", false);
@@ -852,6 +853,7 @@ bool CGInterpndLower::appendFlatOrNearest(Region* R)
     Var* maxIndexVar = (!canUseMaxIndexValue && fMaxIndexExpr != nullptr) ? fMaxIndexExpr->var() : nullptr;
     Var* strideVar = (!canUseDimsizesValue && fDimSizesExpr != nullptr) ? fDimSizesExpr->var() : nullptr;
     AlgorithmFcnInfo* info = getAlgorithmInfo(interpndLowerFcnCallExpr()->calleeFcn());
+    const bool recordScalarized = info != nullptr ? info->getHasBeenScalarized() : hasBeenScalarized;
     Region* adjustments = basicBlockR();
     for (uint32_t j = 0; j < numFractions; ++j) {
         Expr* expr2 = varElementE(indexVar, j);
@@ -897,7 +899,7 @@ bool CGInterpndLower::appendFlatOrNearest(Region* R)
                                                           addE(varElementE(indexVar, j), numericConstE(fIndexType, 1.0),
                                                                fIndexType, &fMathModes))));
         bool hoist = interpMethod == LOOKUP_NEAREST_INTRP && firstLevelFuncCall && !expectBusInput &&
-                     info->getHasBeenScalarized() && fIndexWidths[j] != nullptr && fIndexWidths[j]->isKnownEqual(1);
+                     recordScalarized && fIndexWidths[j] != nullptr && fIndexWidths[j]->isKnownEqual(1);
         if (hoist) {
             if (rScalarChecksR == nullptr) {
                 rScalarChecksR = basicBlockR();

@@ -90,7 +90,7 @@ protected:
     void setComplexTypes();
 
     // mLowerCall's pieces.
-    bool appendClipping(Region* R, AlgorithmFcnInfo* aInfo);
+    bool appendClipping(Region* R, bool aScalarized);
     bool appendIndexClip(Region* aTarget, uint32_t d, bool aElementPass);
     bool appendFractionClip(Region* aTarget, uint32_t i, bool aElementPass, bool aScalar);
     bool appendTableStart(Region* R);

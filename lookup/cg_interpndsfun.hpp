@@ -6,11 +6,11 @@
 
 namespace CG {
 
-// Reads the fields of CGInterpndLower from the positional inputs of the call (instead of an
-// algorithm record) and then lowers it with CGInterpndLower::mLowerCall unchanged.
-//
-// mInitFromCallExpr is the seam of the positional-interpolation work that fills it; until
-// then it returns false and the call stays as it is (the dispatcher's row is off).
+// Reads the fields of CGInterpndLower from the 211 positional inputs of the call (instead of an
+// algorithm record) and then lowers it with CGInterpndLower::mLowerCall unchanged. It takes a
+// real table, classic indexing, at least one interpolated dimension and floating-point
+// difference, intermediate and inner difference types; the final cast keeps the call's
+// overflow mode and linear interpolation wraps portably.
 class CGInterpndSfunLower : public CGInterpndLower {
 public:
     using CGInterpndLower::CGInterpndLower;

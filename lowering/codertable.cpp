@@ -3,9 +3,10 @@
 
 #include "datetime/cg_getcurrtime.hpp"
 #include "datetime/cg_getdatetime.hpp"
+#include "lookup/cg_interpid.hpp"
 #include "lookup/cg_lookupid.hpp"
-#include "lookup/cg_prelookup.hpp"
 #include "lookup/cg_lookupnddirect.hpp"
+#include "lookup/cg_prelookup.hpp"
 #include "math/cg_absval.hpp"
 #include "math/cg_arithmetic.hpp"
 #include "math/cg_atan2.hpp"
@@ -133,6 +134,10 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<LookupIDCoder>);
         }
         t.setLibraryCoder(CG::PRELOOKUP_FCN, &runCoder<PreLookupCoder>);
+        for (CG::AlgorithmIntrinsic id :
+             {CG::INTERP_1D, CG::INTERP_2D, CG::INTERP_3D, CG::INTERP_4D, CG::INTERP_5D, CG::INTERP_ND}) {
+            t.setLibraryCoder(id, &runCoder<InterpIDCoder>);
+        }
         t.setLibraryCoder(CG::SIGNEDSQRT, &runCoder<SignedSqrtCoder>);
         t.setLibraryCoder(CG::QUANTIZE, &runCoder<QuantizeCoder>);
         t.setLibraryCoder(CG::RECIPROCAL, &runCoder<ReciprocalCoder>);

@@ -580,9 +580,9 @@ TEST_F(DispatchTest, RowsByIdentityAndConfiguration)
 
 TEST_F(DispatchTest, StandardRowsLeaveTheirCallsForLater)
 {
-    // Rows 12 and 25 are switched on: the arithmetic-shift and index-search lowerers' tests run
-    // them through this dispatcher.
-    for (int id : {14, 17, 24}) {
+    // Rows 12, 17, 24 and 25 are switched on: the arithmetic-shift, interpolation and
+    // index-search lowerers' tests run them through this dispatcher.
+    for (int id : {14}) {
         CG::Fcn* f = makeFcn(("s" + std::to_string(id)).c_str(), {dbl()}, {dbl()});
         CG::AbstractCallExpr* call = libraryCall(f, id);
         AlgorithmLoweringFacade pass(f, &checker, utilities, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -48,6 +48,8 @@ struct InterpSpec {
     std::vector<int> clipIndices;
     std::vector<int> clipFractions;
     bool fractionRangeChecking = true;
+    // The identity of the call: 17, or 18 to 23 for the interpolation coder.
+    int identity = 17;
 };
 
 // Strides of a column-major table with these breakpoint counts.
@@ -214,6 +216,24 @@ public:
         CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0);
         info.setInternals(in);
         std::vector<CG::Expr*> inputs;
+        if (aSpec.identity != CG::INTERPND) {
+            // y = interpolation(index, fraction, ..., table) of the library call the coder sees.
+            for (uint32_t d = 0; d < nD; ++d) {
+                inputs.push_back(f->derefE(indexVar));
+                if (d < nF) {
+                    inputs.push_back(f->derefE(fracVar));
+                }
+            }
+            inputs.push_back(f->derefE(tableVar));
+            std::vector<CG::Type*> types;
+            for (CG::Expr* e : inputs) {
+                types.push_back(e->type());
+            }
+            CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aSpec.identity),
+                                                                types, {outT}, inputs, nullptr, &info);
+            f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+            return fcn;
+        }
         for (uint32_t d = 0; d < nD; ++d) {
             if (aSpec.firstLevel) {
                 inputs.push_back(f->varE(fcn->inputVar(d < nF ? 2 * d : nF + d)));
@@ -274,6 +294,17 @@ public:
     CG::Value vectorOrScalar(CG::Type* aType, const std::vector<double>& aValues)
     {
         return CG::MatrixType::isa(aType) ? interp().makeMatrix(aType, aValues) : interp().make(aType, aValues.at(0));
+    }
+
+    // The text of the first comment of a function.
+    static std::string commentsOf(CG::Fcn* aFcn)
+    {
+        for (CG::Stmt* s : aFcn->cfg()->statementsInOrder()) {
+            if (CG::CommentStmt* c = CG::CommentStmt::cast(s)) {
+                return c->text();
+            }
+        }
+        return "";
     }
 
     // The utility functions of the scope whose names start with aPrefix.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "InterpFixture.hpp"
+#include "lookup/bitpacker.hpp"
+#include "services/SharedUtilityInterface.hpp"
 #include "qxir/Assert.hpp"
 #include "qxir/Printer.hpp"
 
@@ -37,8 +39,7 @@ protected:
             }
             double expected = multilinear(aTable, aSpec.points, aSpec.numFractions, k, effective);
             double actual = run(aFcn, aSpec, aTable, index, fraction).toDouble();
-            EXPECT_NEAR(actual, expected, aTolerance) << "at " << CG::Value::aggregate({}).toString() << " k0=" << k[0]
-                                                      << " f0=" << fraction[0];
+            EXPECT_NEAR(actual, expected, aTolerance) << "k0=" << k[0] << " f0=" << fraction[0];
             // Next grid point: fractions fastest, then indices.
             uint32_t d = 0;
             for (; d < aSpec.numFractions; ++d) {
@@ -196,6 +197,43 @@ TEST_F(InterpValueTest, SelectionDimensionPicksTheSubTable)
         }
         expectGrid(fcn, spec, table, {0, 0.25, 0.5, 1});
     }
+}
+
+// Two interpolated dimensions take one stride from a scalar dimension-size input; the
+// selection dimension's stride comes from the constants.
+TEST_F(InterpValueTest, SelectionWithScalarDimensionSize)
+{
+    InterpSpec spec;
+    spec.points = {3, 4, 2};
+    spec.numFractions = 2;
+    spec.useDimsizesValue = false;
+    CG::Fcn* fcn = lowered(spec);
+    std::vector<double> table;
+    for (int i = 0; i < 24; ++i) {
+        table.push_back(3 * i - 0.5 * i * i);
+    }
+    expectGrid(fcn, spec, table, {0, 0.5, 1});
+}
+
+// T and Y alike with an intermediate of another slope: the final cast keeps the call's
+// saturation instead of asking the range test, which compares Y with I.
+TEST_F(InterpValueTest, RangeTestOnlyForOutputAlikeIntermediate)
+{
+    InterpSpec spec;
+    spec.points = {3};
+    spec.table = fix(true, 16, 4);
+    spec.output = fix(true, 16, 4);
+    spec.fraction = fix(false, 16, 15);
+    spec.difference = fix(true, 32, 4);
+    spec.intermediate = t().fixptType(true, 32, 0.75, -4, 0.0);
+    spec.interDiff = fix(true, 32, 4);
+    spec.overflow = 1;
+    CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+    interpFcn("f", spec);
+    lower();
+    EXPECT_TRUE(recorder.texts().empty());
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_TRUE(remainingCallees(module).empty());
 }
 
 TEST_F(InterpValueTest, ComplexTable)
@@ -384,6 +422,296 @@ TEST_F(InterpValueTest, FixptOutputSaturates)
     EXPECT_EQ(run(fcn, spec, {100, 200}, {0}, {0.5}).toDouble(), std::ldexp(127.0, -4));
     EXPECT_EQ(run(fcn, spec, {-100, -200}, {0}, {0.5}).toDouble(), -8.0);
     EXPECT_EQ(run(fcn, spec, {1, 3}, {0}, {0.5}).toDouble(), 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The interpolation coder ----
+
+class InterpCoderTest : public qxtest::InterpTest {
+protected:
+    // The names of the variables whose addresses the algorithm-17 call takes, in order.
+    static std::vector<std::string> inputNames(CG::AbstractCallExpr* aCall)
+    {
+        std::vector<std::string> names;
+        for (unsigned i = 0; i < aCall->numInputs(); ++i) {
+            CG::Var* v = aCall->input(i)->var();
+            names.push_back(v ? v->name() : "?");
+        }
+        return names;
+    }
+};
+
+TEST_F(InterpCoderTest, LibraryCallBecomesTheInterpolationCallAndIsLowered)
+{
+    InterpSpec spec;
+    spec.points = {5};
+    spec.identity = CG::INTERP_1D;
+    CG::Fcn* fcn = interpFcn("f", spec);
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_TRUE(remainingCallees(module).empty());
+    std::vector<double> table = {10, 20, 40, 80, 160};
+    EXPECT_EQ(run(fcn, spec, table, {2}, {0.25}).toDouble(), 50);
+}
+
+// The inputs of the 2-D call reach the interpolation call as index 0, fraction 0, index 1,
+// fraction 1, (selection indices,) table, output; with structure inputs one per dimension.
+TEST_F(InterpCoderTest, InputOrderOfTheTwoDimensionalCall)
+{
+    CG::Type* u32 = integer(32, false);
+    CG::Type* bus = t().structType("kf", {{"k", u32}, {"f", dbl()}});
+    for (bool busInput : {false, true}) {
+        for (bool selection : {false, true}) {
+            SCOPED_TRACE(std::string(busInput ? "bus" : "separate") + (selection ? " with selection" : ""));
+            freshScopes();
+            CG::FcnBuilder b(module, "f", ctx->pool());
+            std::vector<std::string> names = busInput ? std::vector<std::string>{"b0", "b1"}
+                                                      : std::vector<std::string>{"k0", "f0", "k1", "f1"};
+            if (selection) {
+                names.push_back("s2");
+            }
+            for (const std::string& n : names) {
+                b.addInput(ctx->intern(n), n[0] == 'b' ? bus : (n[0] == 'f' ? dbl() : u32));
+            }
+            b.addInput("table", t().vectorType(dbl(), 12)).addOutput("y", dbl());
+            CG::Fcn* fcn = b.create();
+            auto f = facade(fcn);
+            std::vector<CG::AlgorithmInternals> in = {{"NumIndexDims", selection ? 3 : 2}, {"NumFractionDims", 2}};
+            if (busInput) {
+                in.push_back({"cgExpectBusInput", 1});
+            }
+            CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0);
+            info.setInternals(in);
+            std::vector<CG::Expr*> inputs;
+            std::vector<CG::Type*> types;
+            for (unsigned i = 0; i < fcn->numInputs(); ++i) {
+                inputs.push_back(f->derefE(fcn->inputVar(i)));
+                types.push_back(fcn->inputType(i));
+            }
+            CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::INTERP_2D, types, {dbl()}, inputs, nullptr, &info);
+            f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+            driver(&ALG::CoderTable::standard())->run();
+            CG::AbstractCallExpr* lowered = onlyCall(fcn);
+            ASSERT_NE(lowered, nullptr);
+            ASSERT_TRUE(CG::LibraryFcn::isa(lowered->calleeFcn()));
+            EXPECT_EQ(CG::LibraryFcn::cast(lowered->calleeFcn())->intrinsic(), CG::INTERPND);
+            std::vector<std::string> expected = names;
+            expected.insert(expected.end(), {"table", "y"});
+            EXPECT_EQ(inputNames(lowered), expected);
+            EXPECT_EQ(CG::LibraryFcn::cast(lowered->calleeFcn())->getAlgorithmInfo()->internals().size(),
+                      static_cast<int>(in.size()));
+        }
+    }
+}
+
+}  // namespace
+namespace {
+
+// ---- Names, comments and reuse ----
+
+class InterpNameTest : public qxtest::InterpTest {
+protected:
+    // s16En4 table, s32En4 differences and intermediate, index and fraction as given: the long
+    // name is "intrp1d_s16s32s32<index><fraction>l_floor".
+    InterpSpec fixptSpec(CG::Type* aIndex, CG::Type* aFraction)
+    {
+        InterpSpec spec;
+        spec.points = {5};
+        spec.table = fix(true, 16, 4);
+        spec.output = fix(true, 16, 4);
+        spec.difference = fix(true, 32, 4);
+        spec.intermediate = fix(true, 32, 4);
+        spec.interDiff = fix(true, 32, 4);
+        spec.index = aIndex;
+        spec.fraction = aFraction;
+        return spec;
+    }
+};
+
+TEST_F(InterpNameTest, LongNameOf31CharactersIsKept)
+{
+    interpFcn("f", fixptSpec(integer(8, false), fix(false, 8, 7)));
+    lower();
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    EXPECT_EQ(std::string(fcns[0]->name()), "intrp1d_s16s32s32u8u8En7l_floor");
+    EXPECT_EQ(commentsOf(fcns[0]),
+              "Interpolation 1-D\n"
+              "   Interpolation method: 'Linear'\n"
+              "   Use last breakpoint for index at or above upper limit: 'off'\n"
+              "   Rounding mode: 'Floor'\n"
+              "   Overflow mode: 'Wrap'\n");
+}
+
+TEST_F(InterpNameTest, LongNameOf32CharactersGetsThePackedShortName)
+{
+    interpFcn("f", fixptSpec(integer(16, false), fix(false, 8, 7)));
+    lower();
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    std::string name = fcns[0]->name();
+    EXPECT_EQ(name.rfind("intrp1d_2", 0), 0U) << name;
+    EXPECT_LE(name.size(), 31U);
+    EXPECT_EQ(commentsOf(fcns[0]),
+              "Interpolation 1-D\n"
+              "   Canonical function name: intrp1d_s16s32s32u16u8En7l_floor\n"
+              "   Interpolation method: 'Linear'\n"
+              "   Use last breakpoint for index at or above upper limit: 'off'\n"
+              "   Rounding mode: 'Floor'\n"
+              "   Overflow mode: 'Wrap'\n");
+    // The packed bits: table code s16 and exponent 0 (relative to I), difference s32, I s32
+    // (exponent byte 127), index u16, fraction u8 and exponent -7, linear, real, floor, wrap.
+    BitPacker packer(17);
+    for (auto piece : std::vector<std::pair<uint32_t, uint32_t>>{{0x90, 8}, {0, 16}, {0xa0, 8}, {0xa0, 8}, {127, 8},
+                                                                {0x10, 8}, {0x08, 8}, {0xf9, 8}, {1, 2}, {0, 1},
+                                                                {3, 3}, {0, 2}, {0, 1}}) {
+        packer.pushBits(piece.first, piece.second);
+    }
+    EXPECT_EQ(name, std::string("intrp1d_2") + packer.getString());
+}
+
+TEST_F(InterpNameTest, SharedUtilityInterfaceGetsNoShortName)
+{
+    SCM::RecordingSharedUtilityInterface shared;
+    interpFcn("f", fixptSpec(integer(16, false), fix(false, 8, 7)));
+    lower(qxtest::EntryFlags(), &shared);
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    EXPECT_EQ(std::string(fcns[0]->name()), "intrp1d_s16s32s32u16u8En7l_floor");
+}
+
+TEST_F(InterpNameTest, DoubleTypesLeaveOutTheTypeNames)
+{
+    InterpSpec spec;
+    spec.points = {5};
+    interpFcn("f", spec);
+    interpFcn("g", spec);
+    lower();
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 1U);
+    EXPECT_EQ(std::string(fcns[0]->name()), "intrp1d_l");
+}
+
+// Calls whose bodies differ only in what the names leave out (the inner-step form) get
+// functions of their own; equal calls share one.
+TEST_F(InterpNameTest, InnerStepFormGetsItsOwnFunction)
+{
+    InterpSpec spec = fixptSpec(integer(32, false), fix(false, 16, 15));
+    spec.points = {3, 4};
+    spec.numFractions = 2;
+    spec.interLinterpHow = 0;
+    CG::Fcn* one = interpFcn("one", spec);
+    CG::Fcn* same = interpFcn("same", spec);
+    spec.interLinterpHow = 2;
+    CG::Fcn* two = interpFcn("two", spec);
+    lower();
+    ASSERT_EQ(verifyAll(), "");
+    std::vector<CG::Fcn*> fcns = utilityFcns();
+    ASSERT_EQ(fcns.size(), 2U);
+    EXPECT_EQ(std::string(fcns[1]->name()), std::string(fcns[0]->name()) + "_1");
+    EXPECT_EQ(onlyCall(one)->calleeFcn(), onlyCall(same)->calleeFcn());
+    EXPECT_NE(onlyCall(one)->calleeFcn(), onlyCall(two)->calleeFcn());
+    // A decreasing pair along dimension 1 rounds differently in the two forms.
+    std::vector<double> table(12, 0);
+    table[0] = 10;
+    table[3] = 10 - std::ldexp(1.0, -4);
+    double f1 = std::ldexp(1.0, -15);
+    double y1 = run(one, spec, table, {0, 0}, {0, f1}).toDouble();
+    double y2 = run(two, spec, table, {0, 0}, {0, f1}).toDouble();
+    EXPECT_EQ(y1, 10 - std::ldexp(1.0, -4));
+    EXPECT_EQ(y2, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Positional interpolation ----
+
+class InterpSfunTest : public qxtest::InterpTest {
+protected:
+    // f(index, fraction, table, stride, maxIndex) -> y over a 1-D double table of 5 points with
+    // the 211 positional inputs (and aExtra more).
+    CG::Fcn* positionalFcn(bool aInline, unsigned aExtra = 0)
+    {
+        CG::Type* u32 = integer(32, false);
+        CG::Fcn* fcn = CG::FcnBuilder(module, "f", ctx->pool())
+                           .addInput("index", u32)
+                           .addInput("fraction", dbl())
+                           .addInput("table", t().vectorType(dbl(), 5))
+                           .addInput("stride", u32)
+                           .addInput("maxIndex", u32)
+                           .addOutput("y", dbl())
+                           .create();
+        auto f = facade(fcn);
+        CG::Var* dummy = f->localV(dbl(), "dummy");
+        auto v = [&](unsigned i) { return f->varE(fcn->inputVar(i)); };
+        std::vector<CG::Expr*> in = {v(0), f->boolE(false), v(1)};
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(v(1));
+        }
+        in.insert(in.end(), {v(2), f->boolE(false), f->boolE(true), v(3), f->uint32E(1), f->boolE(true), v(4),
+                             f->uint32E(4), f->sint32E(1), f->sint32E(0), f->sint32E(1), f->sint32E(0), f->boolE(true),
+                             f->sint32E(3), f->sint32E(0), f->boolE(aInline), f->varE(fcn->outputVar(0)), v(0),
+                             f->varE(dummy), f->varE(dummy), f->varE(dummy), f->sint32E(0), f->sint32E(0)});
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(v(0));
+        }
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(v(1));
+        }
+        in.push_back(f->boolE(true));
+        for (int i = 0; i < 60; ++i) {
+            in.push_back(f->sint32E(3));
+        }
+        in.insert(in.end(), {v(0), v(1)});
+        for (int i = 0; i < 30; ++i) {
+            in.push_back(f->uint32E(1));
+        }
+        in.insert(in.end(), {f->boolE(false), f->boolE(false)});
+        EXPECT_EQ(in.size(), 211U);
+        for (unsigned i = 0; i < aExtra; ++i) {
+            in.push_back(f->boolE(false));
+        }
+        std::vector<CG::Type*> types;
+        for (CG::Expr* e : in) {
+            types.push_back(e->type());
+        }
+        CG::AbstractCallExpr* call = f->getIntrinsicFcnCall(CG::INTERP_POSITIONAL, types, {dbl()}, in, nullptr);
+        f->insertRegionAtEnd(f->basicBlockR(f->exprS(call)));
+        return fcn;
+    }
+};
+
+TEST_F(InterpSfunTest, PositionalCallInterpolates)
+{
+    for (bool inlined : {true, false}) {
+        SCOPED_TRACE(inlined ? "inline" : "utility");
+        freshScopes();
+        CG::Fcn* fcn = positionalFcn(inlined);
+        lower();
+        ASSERT_EQ(verifyAll(), "");
+        EXPECT_TRUE(remainingCallees(module).empty());
+        EXPECT_EQ(utilityFcns("intrp1d_l").size(), inlined ? 0U : 1U);
+        InterpSpec spec;
+        spec.points = {5};
+        std::vector<double> table = {10, 20, 40, 80, 160};
+        for (uint32_t k = 0; k < 4; ++k) {
+            for (double fr : {0.0, 0.25, 1.0}) {
+                EXPECT_EQ(run(fcn, spec, table, {double(k)}, {fr}).toDouble(),
+                          multilinear(table, spec.points, 1, {k}, {fr}));
+            }
+        }
+    }
+}
+
+TEST_F(InterpSfunTest, MoreThan211InputsAreRefused)
+{
+    positionalFcn(true, 1);
+    expectRefused(CG::AssertionRecorder::RECORD_AND_RETURN, "idx == interpndLowerFcnCallExpr->numInputs()");
 }
 
 }  // namespace
