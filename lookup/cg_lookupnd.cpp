@@ -347,6 +347,12 @@ bool CGLookupndLower::mInitFromCallExpr()
     if (n >= 3) {
         fInlineFunction = true;
     }
+    // Inside a scalarisation loop the previous indices of the element are entries of the
+    // previous-index variable that the utility function's "prevIndex" input cannot address;
+    // inline, each prelookup indexes them with the loop index itself.
+    if (fUsePrevIndex && fAlgInfo->getHasBeenScalarized()) {
+        fInlineFunction = true;
+    }
     return true;
 }
 
@@ -493,6 +499,7 @@ bool CGLookupndLower::inlineForm(Region*& aPreRegion, Region*& aBodyRegion)
     }
     fDimsizesUtilVar = fDimsizesVar;
     makeIndexLocals();
+    initUnusedFraction(aPreRegion);
 
     for (uint32_t i = 0; i < n; ++i) {
         // A prelookup that reads the previous index of its element stays in the loop, where the
@@ -520,6 +527,15 @@ bool CGLookupndLower::inlineForm(Region*& aPreRegion, Region*& aBodyRegion)
     }
     aBodyRegion->append(interp);
     return true;
+}
+
+void CGLookupndLower::initUnusedFraction(Region* aRegion)
+{
+    // A prelookup that answers only the index leaves "frac" unwritten, while the fraction
+    // vector still copies it: it reads 0.
+    if (fIndexOnly) {
+        aRegion->append(assignS(fFrac, numericConstE(fFracType, 0.0)));
+    }
 }
 
 Region* CGLookupndLower::dimensionR(uint32_t aDim, Var* aWorkingU, Var* aLoopUtilVar)
@@ -670,6 +686,11 @@ SeseStmt* CGLookupndLower::interpolationS(Var* aOutput, Var* aMaxIndexVar, Var* 
     CG_Ctx* ctx = context();
     auto key = [&](const std::string& aKey) { return ctx->intern(aKey); };
     Var* dummyVar = localV(doubleT(), "dummyVar");
+    // The indices and fractions are already of the index and fraction types: the types the
+    // interpolation's clipping casts them to are those, not double (which would not fit
+    // "bpIndices" and "fractions" of other types).
+    Var* commonIndexVar = isFloat(fIndexType) && fIndexType == doubleT() ? dummyVar : localV(fIndexType, "dummyIndex");
+    Var* commonFractionVar = fFracType == doubleT() ? dummyVar : localV(fFracType, "dummyFraction");
     uint32_t interp = fInterpMethod == LOOKUP_ABOVE_INTRP || fInterpMethod == LOOKUP_NEAREST_INTRP ? LOOKUP_FLAT_INTRP
                                                                                                  : fInterpMethod;
     std::vector<AlgorithmInternals> internals = {
@@ -694,8 +715,8 @@ SeseStmt* CGLookupndLower::interpolationS(Var* aOutput, Var* aMaxIndexVar, Var* 
         {key("NumFractionDims"), static_cast<int32_t>(n)},
         {key("generateFractionRangeChecking"), 1},
         {key("kfOnSeparatePort"), 1},
-        {key("commonIndexTypeVar"), dummyVar},
-        {key("commonFractionTypeVar"), dummyVar},
+        {key("commonIndexTypeVar"), commonIndexVar},
+        {key("commonFractionTypeVar"), commonFractionVar},
         {key("firstLevelFuncCall"), 0},
         {key("canUseDimsizesValue"), fCanUseDimsizesValue ? 1 : 0},
         {key("canUseMaxIndexValue"), fCanUseMaxIndexValue ? 1 : 0},
@@ -835,6 +856,7 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
                 fDimsizesUtilVar = localV(uint32T(), "dummyVar");
             }
             makeIndexLocals();
+            initUnusedFraction(body);
             // The parameters stand for the call's variables inside the function.
             Var* tableArg = fTableVar;
             Var* bpArgs[MAX_NUM_TABLE_DIMS];

@@ -99,6 +99,8 @@ protected:
     void finish(Region* aPreRegion, Region* aBodyRegion);
     // "bpIdx", "frac", "bpIndices", "fractions" of the function under construction.
     void makeIndexLocals();
+    // "frac" = 0 where no prelookup writes it.
+    void initUnusedFraction(Region* aRegion);
     // The prelookup call statement of dimension i and the two element assignments.
     Region* dimensionR(uint32_t aDim, Var* aWorkingU, Var* aLoopUtilVar);
     SeseStmt* prelookupS(uint32_t aDim, Var* aWorkingU, Var* aLoopUtilVar);

@@ -150,7 +150,7 @@ public:
                                               : s.intermediate ? s.intermediate
                                                                : tableType(s),
                                               "interDiffVar"),
-                                    maxIndexVar, dimsizesVar, s.prevIndex ? f->localV(u32(), "prevIndexVar") : nullptr));
+                                    maxIndexVar, dimsizesVar, s.prevIndex ? prevIndexVar(aName, s) : nullptr));
         if (s.staged) {
             CG::AlgorithmIntrinsic id = static_cast<CG::AlgorithmIntrinsic>(CG::LOOKUP_1D + std::min(n, 6U) - 1);
             // The callee takes scalars: matrix inputs make the call element-wise.
@@ -167,6 +167,17 @@ public:
         }
         f->insertRegionAtEnd(body);
         return fcn;
+    }
+
+    // The previous indices, one per dimension and element: state that outlives a call, so a
+    // global (globals start at zero).
+    CG::Var* prevIndexVar(const char* aName, const LookupSpec& s)
+    {
+        size_t count = s.dims * std::max<size_t>(s.elements, 1);
+        CG::Var* var = ctx->newVar(ctx->intern(std::string(aName) + "PrevIndex"),
+                                   t().staticMatrixType(u32(), {count, 1}), CG::Var::GLOBAL, 0, nullptr);
+        module->addSymbol(var);
+        return var;
     }
 
     std::vector<CG::AlgorithmInternals> internals(const LookupSpec& s, CG::Var* aIndex, CG::Var* aFraction,

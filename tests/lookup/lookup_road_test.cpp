@@ -34,6 +34,8 @@ struct Row {
     int interp = 1;
     bool classic = true;
     bool matrix = false;
+    // Breakpoints per dimension of a large table (0: the small ones).
+    uint32_t big = 0;
 
     std::string name() const
     {
@@ -44,10 +46,20 @@ struct Row {
         out << dims << "D" << elementNames[static_cast<int>(elements)] << spacingNames[static_cast<int>(spacing)]
             << (search == 1 ? "Linear" : "Binary") << (prevIndex ? "Prev" : "") << (extrap ? "Extrap" : "Clip")
             << interpNames[interp] << (classic ? "Classic" : "") << (matrix ? "Matrix" : "Scalar");
+        if (big > 0) {
+            out << big;
+        }
         return out.str();
     }
-    // Linear extrapolation needs floating-point fractions and outputs.
-    bool valid() const { return extrap == 0 || elements == Elements::DOUBLE || elements == Elements::SINGLE; }
+    // Linear extrapolation needs floating-point fractions and outputs, and only linear
+    // interpolation extrapolates (with classic indexing); use-above and nearest choose their index without classic
+    // indexing; an even search has no previous index.
+    bool valid() const
+    {
+        bool floating = elements == Elements::DOUBLE || elements == Elements::SINGLE;
+        return (extrap == 0 || (floating && interp == 1 && classic)) && (!classic || interp == 0 || interp == 1) &&
+               (spacing == Spacing::UNEVEN || !prevIndex);
+    }
 };
 void PrintTo(const Row& aRow, std::ostream* aOut) { *aOut << aRow.name(); }
 
@@ -126,7 +138,7 @@ std::vector<Row> pairwiseRows()
     return rows;
 }
 
-// A few full rows besides the pairwise ones.
+// A few full rows besides the pairwise ones; large tables are the sweep's.
 std::vector<Row> fullRows()
 {
     std::vector<Row> rows;
@@ -151,9 +163,37 @@ std::vector<Row> fullRows()
 
 // ---- The reference ----
 
+// Large tables: a row of every element type and spacing at a breakpoint count per dimension.
+std::vector<Row> bigRows()
+{
+    std::vector<Row> rows;
+    for (uint32_t dims : {1U, 2U}) {
+        for (int e = 0; e < 4; ++e) {
+            Row r;
+            r.dims = dims;
+            r.elements = static_cast<Elements>(e);
+            r.spacing = static_cast<Spacing>(e % 3);
+            r.classic = e % 2 == 0;
+            r.big = dims == 1 ? 400 : 40;
+            rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
 // The breakpoints of dimension d.
 std::vector<double> breakpoints(const Row& aRow, uint32_t aDim)
 {
+    if (aRow.big > 0) {
+        std::vector<double> b;
+        for (uint32_t k = 0; k < aRow.big; ++k) {
+            // Integers that every element type holds; uneven steps grow with k.
+            uint32_t uneven = k + k * k / (16 + aDim);
+            b.push_back(aRow.spacing == Spacing::UNEVEN ? static_cast<double>(uneven) - 20
+                                                        : (aRow.spacing == Spacing::POW2 ? 2.0 : 3.0) * k - 30);
+        }
+        return b;
+    }
     switch (aRow.spacing) {
     case Spacing::POW2: return {-4, -2, 0, 2, 4};      // spacing 2 = 2^1
     case Spacing::EVEN: return {-3, 0, 3, 6};           // spacing 3
@@ -351,8 +391,8 @@ TEST_P(RoadTest, LoweredLookupComputesTheTable)
         }
     }
     const bool integers = row.elements == Elements::INT16 || row.elements == Elements::FIXED;
-    // The output's resolution; fixed-point results may differ from the reference by rounding
-    // in the interpolation steps.
+    // The output's resolution: fixed-point results may differ from the reference by one step of
+    // it per interpolated dimension (the rounding of each interpolation step).
     double step = row.elements == Elements::FIXED ? 1.0 / 16 : row.elements == Elements::INT16 ? 1.0 : 0.0;
     for (const auto& p : points) {
         std::vector<double> u = p;
@@ -386,7 +426,7 @@ TEST_P(RoadTest, LoweredLookupComputesTheTable)
             double tolerance = row.elements == Elements::SINGLE ? 1e-5 : 1e-12;
             EXPECT_NEAR(got, expected, tolerance * (1 + std::fabs(expected))) << "at " << at.str();
         } else {
-            EXPECT_NEAR(got, expected, step * (1 << row.dims)) << "at " << at.str();
+            EXPECT_NEAR(got, expected, step * row.dims) << "at " << at.str();
         }
     }
 }
@@ -394,6 +434,8 @@ TEST_P(RoadTest, LoweredLookupComputesTheTable)
 INSTANTIATE_TEST_SUITE_P(Pairwise, RoadTest, ::testing::ValuesIn(pairwiseRows()),
                          [](const auto& aInfo) { return aInfo.param.name(); });
 INSTANTIATE_TEST_SUITE_P(Full, RoadTest, ::testing::ValuesIn(fullRows()),
+                         [](const auto& aInfo) { return aInfo.param.name(); });
+INSTANTIATE_TEST_SUITE_P(BigTables, RoadTest, ::testing::ValuesIn(bigRows()),
                          [](const auto& aInfo) { return aInfo.param.name(); });
 
 }  // namespace
