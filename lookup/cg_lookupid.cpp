@@ -54,7 +54,6 @@ CG::Region* LookupIDCoder::buildInlineBodyR()
     // Every per-dimension position below is read from the call: the count is checked first.
     ALG_REQUIRE_TEXT(N >= 1 && N <= CG::MAX_NUM_TABLE_DIMS, "a lookup has 1 to 30 table dimensions");
     bool evenSpacingFormat = internalFlag(algInfo, "evenSpacingFormat");
-    bool oneInputPort = internalFlag(algInfo, "aUseOneInputPortForAllInputData");
     unsigned n = static_cast<unsigned>(N);
     unsigned expectedInputs = (evenSpacingFormat ? 4 : 3) * n + 1;
     ALG_REQUIRE_TEXT(mLowerFcnCallExpr->numInputs() == expectedInputs,
@@ -63,9 +62,11 @@ CG::Region* LookupIDCoder::buildInlineBodyR()
     std::vector<CG::Expr*> inputs;
     std::vector<CG::Type*> inTypes;
     unsigned next = 0;
-    auto addVar = [&](CG::Var* aVar, CG::Type* aType) {
+    // A variable goes in as its address, which is also the callee's input type: the n-D lookup
+    // lowerer reads the variable and its own type from it.
+    auto addVar = [&](CG::Var* aVar) {
         inputs.push_back(varE(aVar));
-        inTypes.push_back(aType);
+        inTypes.push_back(inputs.back()->type());
     };
     auto addOwnInput = [&]() {
         CG::Expr* e = mLowerFcnCallExpr->input(next++)->clone();
@@ -77,14 +78,14 @@ CG::Region* LookupIDCoder::buildInlineBodyR()
         if (u == nullptr) {
             return nullptr;  // reported
         }
-        addVar(u, oneInputPort ? u->type() : CG::TypeTools::stripMatrix(u->type()));
+        addVar(u);
     }
     for (unsigned d = 0; d < n; ++d) {
         CG::Var* bp = getInputVar(static_cast<int>(next++));
         if (bp == nullptr) {
             return nullptr;
         }
-        addVar(bp, bp->type());
+        addVar(bp);
         if (evenSpacingFormat) {
             addOwnInput();
         }
@@ -93,7 +94,7 @@ CG::Region* LookupIDCoder::buildInlineBodyR()
     if (table == nullptr) {
         return nullptr;
     }
-    addVar(table, table->type());
+    addVar(table);
     for (unsigned d = 0; d < n; ++d) {
         addOwnInput();
     }

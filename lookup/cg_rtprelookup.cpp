@@ -709,6 +709,10 @@ bool CGPrelookupLower::deriveTypes()
     fxpDtpIndex = fxpDtProp(indexType);
     fxpDtpPrevIndex = fxpDtProp(prevIndexType);
     fMathModes = MathModes(OVERFLOW_MODE_WRAP, CGFlags2MathModesRounding(rndMeth), false, false);
+    // A fraction rounded up to 1.0 in a type without an integer bit saturates rather than wraps
+    // to 0.
+    fFractionModes = fMathModes;
+    fFractionModes.setOverflowMode(OVERFLOW_MODE_SATURATE);
 
     ALG_CHECK_OR_RETURN(searchMeth <= LOOKUP_BINARY_SEARCH, "0", false);
     ALG_CHECK_OR_RETURN(searchMeth != LOOKUP_EVEN_SEARCH || usePrevIndex == false,
@@ -1080,7 +1084,7 @@ void CGPrelookupLower::mGenerateEvenSpacingUtilFcn()
                                        castE(derefE(invSpc), t, &fMathModes), t, &fMathModes)
                            : divisionE(minusE(castE(uValue(), t, &fMathModes), left, t, &fMathModes),
                                        castE(spacingValue(), t, &fMathModes), t, &fMathModes);
-        return castE(scaled, fractionType, &fMathModes);
+        return castE(scaled, fractionType, &fFractionModes);
     };
 
     // BELOW: index 0; the fraction 0, or extrapolated from bp0.
@@ -1094,7 +1098,7 @@ void CGPrelookupLower::mGenerateEvenSpacingUtilFcn()
                 Type* t = alike ? uType : doubleT();
                 Expr* d = minusE(castE(uValue(), t, &fMathModes), castE(bp0Value(), t, &fMathModes), t, &fMathModes);
                 Expr* q = divisionE(d, castE(spacingValue(), t, &fMathModes), t, &fMathModes);
-                below->append(fractionS(castE(q, fractionType, &fMathModes)));
+                below->append(fractionS(castE(q, fractionType, &fFractionModes)));
             }
         }
     }
@@ -1207,7 +1211,7 @@ void CGPrelookupLower::mGenerateEvenSpacingUtilFcn()
                     Expr* low = bitwiseAndE(A, numericConstE(aT, mask), aT);
                     fxpDataTypeProp scaled = D;
                     scaled.setFixedExponent(-n);
-                    value = castE(sameBitsAs(low, fxpDtProp2T(scaled)), fractionType, &fMathModes);
+                    value = castE(sameBitsAs(low, fxpDtProp2T(scaled)), fractionType, &fFractionModes);
                 }
             } else {
                 fxpDataTypeProp D = fxpDtProp(uAdjT);
@@ -1218,7 +1222,7 @@ void CGPrelookupLower::mGenerateEvenSpacingUtilFcn()
                 fxpChangeFixptSigned2Unsigned(&unsignedD);
                 Expr* diff = minusE(sameBitsAs(derefE(uAdjust), dT), castE(derefE(bpIndexVar), dT, &fMathModes),
                                     fxpDtProp2T(unsignedD), &fMathModes);
-                value = castE(diff, fractionType, &fMathModes);
+                value = castE(diff, fractionType, &fFractionModes);
             }
         } else if (!outputMode) {
             Type* t = matching ? spacingContainerType : spacingType;
@@ -1226,7 +1230,7 @@ void CGPrelookupLower::mGenerateEvenSpacingUtilFcn()
             Expr* offset = multiplyE(castE(derefE(bpIndexVar), t, &fMathModes), space, t, &fMathModes);
             Expr* diff = minusE(matching ? sameBitsAs(derefE(uAdjust), t) : derefE(uAdjust), offset,
                                 matching ? t : uAdjT, &fMathModes);
-            value = divisionE(diff, sameBitsAs(derefE(bpSpaceVar), t), fractionType, &fMathModes);
+            value = divisionE(diff, sameBitsAs(derefE(bpSpaceVar), t), fractionType, &fFractionModes);
         } else {
             value = inverseSpacingFraction(derefE(bpIndexVar));
         }
@@ -1335,7 +1339,7 @@ void CGPrelookupLower::mGenerateSearchUtilFcn()
                            &fMathModes);
         Expr* den = minusE(castE(bpValueAt(aRight), t, &fMathModes), castE(bpValueAt(aLeft), t, &fMathModes), t,
                            &fMathModes);
-        return castE(divisionE(num, den, t, &fMathModes), fractionType, &fMathModes);
+        return castE(divisionE(num, den, t, &fMathModes), fractionType, &fFractionModes);
     };
 
     // BELOW.
@@ -1412,18 +1416,18 @@ void CGPrelookupLower::mGenerateSearchUtilFcn()
                                        &floorModes),
                                  fxpDtProp2T(unsignedBp));
             }
-            value = divisionE(num, den, fractionType, &fMathModes);
+            value = divisionE(num, den, fractionType, &fFractionModes);
         } else if (alike) {
             Expr* num = minusE(uValue(), sameBitsAs(left(), bpType), uType, &fMathModes);
             Expr* den = minusE(sameBitsAs(right(), bpType), sameBitsAs(left(), bpType), uType, &fMathModes);
-            value = castE(divisionE(num, den, uType, &fMathModes), fractionType, &fMathModes);
+            value = castE(divisionE(num, den, uType, &fMathModes), fractionType, &fFractionModes);
         } else {
             Type* d = doubleT();
             Expr* num = minusE(castE(uValue(), d, &fMathModes), castE(sameBitsAs(left(), bpType), d, &fMathModes), d,
                                &fMathModes);
             Expr* den = minusE(castE(sameBitsAs(right(), bpType), d, &fMathModes),
                                castE(sameBitsAs(left(), bpType), d, &fMathModes), d, &fMathModes);
-            value = divisionE(num, den, fractionType, &fMathModes);
+            value = divisionE(num, den, fractionType, &fFractionModes);
         }
         search->append(fractionS(value));
     }

@@ -242,6 +242,8 @@ protected:
     uint32_t log2Evenspacing = 0;
     bool outputMode = false;
     bool inputCanBeOOR = true;
+    // The modes of the last step into the fraction type: fMathModes, saturating.
+    MathModes fFractionModes;
     // Types and descriptions.
     fxpDataTypeProp fxpDtpU;
     fxpDataTypeProp fxpDtpBp;

@@ -578,16 +578,13 @@ TEST_F(DispatchTest, RowsByIdentityAndConfiguration)
     EXPECT_TRUE(ranLowerers().empty());
 }
 
-TEST_F(DispatchTest, StandardRowsLeaveTheirCallsForLater)
+TEST_F(DispatchTest, EveryStandardRowIsOn)
 {
-    // Rows 12, 17, 24 and 25 are switched on: the arithmetic-shift, interpolation and
-    // index-search lowerers' tests run them through this dispatcher.
-    for (int id : {14}) {
-        CG::Fcn* f = makeFcn(("s" + std::to_string(id)).c_str(), {dbl()}, {dbl()});
-        CG::AbstractCallExpr* call = libraryCall(f, id);
-        AlgorithmLoweringFacade pass(f, &checker, utilities, nullptr, nullptr, nullptr, nullptr, nullptr);
-        pass.lowerAlgorithmCalls(f, utilities, nullptr, nullptr, true, true);
-        EXPECT_TRUE(call->isAttached()) << id;
+    // Each lowerer's own tests run its row through this dispatcher.
+    const CG::FacadeLowerers& rows = CG::FacadeLowerers::standard();
+    for (CG::FacadeLowererRun run : {rows.arithShift, rows.prelookup, rows.interpnd, rows.vqInterpnd, rows.interpndSfun,
+                                 rows.indexSearch, rows.vqIndexSearch, rows.lookupnd, rows.vqLookupnd}) {
+        EXPECT_NE(run, nullptr);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "IndexSearchFixture.hpp"
 #include "LoweringHarness.hpp"
 #include "qxir/Expr.hpp"
 #include "qxir/Fcn.hpp"
@@ -220,27 +221,28 @@ public:
         return call ? call->calleeFcn() : nullptr;
     }
 
-    static std::vector<std::string> parameterNames(CG::Fcn* aFcn)
+    // The element types of a call: u, breakpoints, index, fraction.
+    enum class Types { DOUBLE, INT16, MIXED, INDEX16 };
+    struct TypeSet {
+        CG::Type* u;
+        CG::Type* bp;
+        CG::Type* index;
+        CG::Type* fraction;
+    };
+    TypeSet types(Types aTypes)
     {
-        std::vector<std::string> names;
-        for (unsigned i = 0; i < aFcn->numInputs(); ++i) {
-            names.push_back(aFcn->inputVar(i)->name());
+        switch (aTypes) {
+        case Types::INT16: return {integer(16), integer(16), integer(32, false), fix(false, 16, 15)};
+        case Types::MIXED: return {dbl(), sgl(), integer(32, false), dbl()};
+        case Types::INDEX16: return {dbl(), dbl(), integer(16, false), dbl()};
+        default: return {dbl(), dbl(), integer(32, false), dbl()};
         }
-        for (unsigned j = 0; j < aFcn->numOutputs(); ++j) {
-            names.push_back(aFcn->outputVar(j)->name());
-        }
-        return names;
     }
-
-    static std::vector<std::string> comments(CG::Fcn* aFcn)
+    CG::Fcn* prelookupFcn(const char* aName, const PrelookupSpec& aSpec, Types aTypes, size_t aNumBp = 5,
+                          const RecordEdit& aEdit = {})
     {
-        std::vector<std::string> texts;
-        for (CG::Stmt* s : aFcn->cfg()->statementsInOrder()) {
-            if (CG::CommentStmt* c = CG::CommentStmt::cast(s)) {
-                texts.push_back(c->text());
-            }
-        }
-        return texts;
+        TypeSet ts = types(aTypes);
+        return prelookupFcn(aName, aSpec, ts.u, ts.bp, aNumBp, ts.index, ts.fraction, CG::PRELOOKUP, aEdit);
     }
 
     std::shared_ptr<CG::SymbolicSize> maxIndexConst;
