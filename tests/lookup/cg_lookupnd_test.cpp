@@ -488,6 +488,60 @@ TEST_F(VerificationTest, EvenSpacingFormatAndSixDimensionsGetTheExactLookupOnly)
     EXPECT_EQ(count(text, "vq"), 0u) << text;
 }
 
+TEST_F(VerificationTest, EveryBranchRunsWithTheScriptedTable)
+{
+    // The table lookup algorithm's body comes from the script beside the tests.
+    CG_CalleeDefaults& scripted = ctx->algorithmDefaults(CG::LOOKUP);
+    scripted.loweredByOZT = true;
+    scripted.generateInlinedCode = false;
+    scripted.scriptPath = LOOKUP_FIXTURE_DIR "/alg_vq_lookup1";
+    LookupSpec s = constant(doubles(*this, 1));
+    s.constTable = {1, 3, 7, 15};
+    CG::Fcn* f = lookupFcn("f", s);
+    {
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+        lower(qxtest::EntryFlags().designVerification());
+        ASSERT_EQ(recorder.texts(), std::vector<std::string>{});
+    }
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_EQ(remainingCallees(module), std::vector<std::string>{});
+    CG::Var* approximate = nullptr;
+    CG::Var* stub = nullptr;
+    for (CG::Symbol* sym : f->localScope()->symbols()) {
+        std::string name = sym->name() ? sym->name() : "";
+        if (name == "vqApproximateLookupTable") {
+            approximate = CG::Var::cast(sym);
+        } else if (name == "vqStubBoundedLookupTable") {
+            stub = CG::Var::cast(sym);
+        }
+    }
+    ASSERT_NE(approximate, nullptr);
+    ASSERT_NE(stub, nullptr);
+    // bp = [0 1 2 4], T = [1 3 7 15]: the exact lookup and the approximated table interpolate,
+    // the stub gives 0.
+    const std::vector<double> bp = {0, 1, 2, 4};
+    const std::vector<double> table = {1, 3, 7, 15};
+    struct Choice {
+        bool approximate;
+        bool stub;
+        std::vector<double> expected;  // at u = -1, 0.5, 3, 5
+    };
+    for (const Choice& c : std::vector<Choice>{{false, false, {1, 2, 11, 15}},
+                                               {true, false, {1, 2, 11, 15}},
+                                               {false, true, {0, 0, 0, 0}}}) {
+        interp().setLocalStart(approximate, interp().make(approximate->type(), c.approximate ? 1 : 0));
+        interp().setLocalStart(stub, interp().make(stub->type(), c.stub ? 1 : 0));
+        std::vector<double> got;
+        for (double u : {-1.0, 0.5, 3.0, 5.0}) {
+            got.push_back(interp()
+                              .run(f, {interp().make(f->inputType(0), u), interp().makeMatrix(f->inputType(1), bp),
+                                       interp().makeMatrix(f->inputType(2), table)})[0]
+                              .toDouble());
+        }
+        EXPECT_EQ(got, c.expected) << c.approximate << c.stub;
+    }
+}
+
 // ---- Switches ----
 
 TEST(LookupSwitches, RegisteredByNameWithTheirTextsAndDefaults)
