@@ -119,7 +119,7 @@ CG::Expr* CGLookupNDDirectCoder::nanToZeroE(CG::Expr* aValue, CG::Type* aType, C
     }
     CG::Var* g = localV(aType);
     CG::AbstractCallExpr* isnanUE =
-        getIntrinsicFcnCall(CG::INTRINSIC_ISNAN, {aType}, {boolT()}, {aValue->clone()}, &getMathModes());
+        getIntrinsicFcnCall(CG::INTRINSIC_ISNAN, aType, boolT(), aValue->clone(), &getMathModes());
     ALG_REQUIRE_TEXT(isnanUE != 0, "isnanUE != 0");
     aBody->append(ifR(isnanUE, basicBlockR(assignS(g, numericConstE(aType, 0.0))), basicBlockR(assignS(g, aValue))));
     return derefE(g);
