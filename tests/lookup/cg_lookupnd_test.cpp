@@ -381,6 +381,47 @@ TEST_F(RecordTest, UtilityFunctionOfTwoDimensionsAndItsReuse)
     }
 }
 
+TEST_F(RecordTest, CollidingShortNamesGetFunctionsOfTheirOwn)
+{
+    // Two lookups whose long names differ (the fraction's type against the output's) but whose
+    // packed short names agree: the second may not reuse the first one's function.
+    auto spec = [&](bool aFixedFraction) {
+        LookupSpec s;
+        s.u = {integer(16)};
+        s.table = fix(true, 16, 4);
+        s.intermediate = fix(true, 16, 2);
+        s.difference = s.table;
+        s.fraction = aFixedFraction ? fix(true, 16, 15) : dbl();
+        s.y = aFixedFraction ? s.intermediate : fix(true, 16, 15);
+        return s;
+    };
+    CG::Fcn* a = lookupFcn("a", spec(true));
+    CG::Fcn* b = lookupFcn("b", spec(false));
+    std::string names[2];
+    int k = 0;
+    for (CG::Fcn* f : {a, b}) {
+        CG::CGLookupndLower lowerer(f, &checker, utilities, nullptr, nullptr, onlyCall(f), nullptr, nullptr);
+        lowerer.lower();
+        names[k++] = lowerer.getUtilityFcn() ? lowerer.getUtilityFcn()->name() : "";
+    }
+    EXPECT_EQ(verifyAll(), "");
+    EXPECT_EQ(names[1], names[0] + "_1");
+    EXPECT_LE(names[0].size(), 31u);
+}
+
+TEST_F(RecordTest, ExtrapolationOtherThanClipAndLinearIsRefused)
+{
+    LookupSpec s = doubles(*this, 1);
+    s.extrap = 2;
+    s.checkRange = false;
+    CG::Fcn* f = lookupFcn("f", s);
+    std::string before = CG::Printer::print(f);
+    CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+    CG::CGLookupndLower(f, &checker, utilities, nullptr, nullptr, onlyCall(f), nullptr, nullptr).lower();
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"invalid extrapolation method"});
+    EXPECT_EQ(CG::Printer::print(f), before);
+}
+
 // ---- Design verification ----
 
 class VerificationTest : public RecordTest {
@@ -539,6 +580,30 @@ TEST_F(VerificationTest, EveryBranchRunsWithTheScriptedTable)
                               .toDouble());
         }
         EXPECT_EQ(got, c.expected) << c.approximate << c.stub;
+    }
+}
+
+TEST_F(VerificationTest, VariantNamesFlagsAndNoPreviousIndex)
+{
+    // The design-verification lowerer names its utility functions as the base does, marks them
+    // with neither flag below six dimensions and never uses a previous index.
+    LookupSpec s = doubles(*this, 2);
+    s.prevIndex = true;
+    CG::Fcn* f = nullptr;
+    lowered("f", s, &f);
+    CG::Fcn* u = nullptr;
+    for (CG::Symbol* sym : utilities->symbols()) {
+        if (CG::Fcn::isa(sym)) {
+            u = static_cast<CG::Fcn*>(sym);
+        }
+    }
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(std::string(u->name()), "look2_binlc");
+    EXPECT_FALSE(u->testFlags(128));
+    EXPECT_FALSE(u->testFlags(8));
+    EXPECT_EQ(u->numInputs(), 7u);  // no "prevIndex"
+    for (CG::AbstractCallExpr* p : callsOf(u, CG::PRELOOKUP_FCN)) {
+        EXPECT_EQ(intOf(recordOf(p), "BeginIndexSearchUsingPreviousIndexResult"), 0);
     }
 }
 

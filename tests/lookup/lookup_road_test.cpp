@@ -431,6 +431,78 @@ TEST_P(RoadTest, LoweredLookupComputesTheTable)
     }
 }
 
+// A module and its utility functions in one scope: one call of the entry point lowers the whole
+// road, the index searches of the prelookup functions included (one facade pass after the
+// three).
+class OneCallTest : public RoadTest {};
+
+TEST_F(OneCallTest, OneEntryCallCompletesAStagedLookup)
+{
+    for (int search : {1, 2}) {
+        SCOPED_TRACE(search == 1 ? "linear search" : "binary search");
+        qxtest::FreshFixture<OneCallTest> t;
+        Row row;
+        row.dims = 2;
+        row.search = search;
+        LookupSpec spec = t.specOf(row);
+        CG::Fcn* f = t.lookupFcn("f", spec);
+        qxtest::lowerModule(t.module, t.module, qxtest::EntryFlags());
+        ASSERT_EQ(t.verifyAll(), "");
+        EXPECT_EQ(t.remainingCallees(t.module), std::vector<std::string>{});
+        Reference ref{row, {breakpoints(row, 0), breakpoints(row, 1)}, {}, 0.0};
+        for (size_t k = 0; k < 20; ++k) {
+            ref.table.push_back(static_cast<double>(k * k % 11));
+        }
+        for (double u0 : {-6.0, -1.0, 0.5, 6.0}) {
+            for (double u1 : {-1.0, 2.5, 5.0}) {
+                std::vector<CG::Value> args = {t.interp().make(f->inputType(0), u0), t.interp().make(f->inputType(1), u1),
+                                               t.interp().makeMatrix(f->inputType(2), ref.bp[0]),
+                                               t.interp().makeMatrix(f->inputType(3), ref.bp[1]),
+                                               t.interp().makeMatrix(f->inputType(4), ref.table)};
+                EXPECT_NEAR(t.interp().run(f, args)[0].toDouble(), ref.value({u0, u1}), 1e-12) << u0 << ", " << u1;
+            }
+        }
+    }
+}
+
+TEST_F(OneCallTest, Pow2DimensionOfABinarySearchLowersEndToEnd)
+{
+    // int16 inputs; dimension 0 evenly spaced by 2 = 2^1, dimension 1 uneven: a binary search
+    // that still knows the power-of-two spacing of dimension 0.
+    Row row;
+    row.dims = 2;
+    row.elements = Elements::INT16;
+    LookupSpec spec = specOf(row);
+    std::vector<std::vector<double>> bp = {{-4, -2, 0, 2, 4}, {0, 1, 4, 5}};
+    spec.bpCount = {5, 4};
+    spec.even = {true, false};
+    spec.pow2 = {true, false};
+    spec.log2 = {1, 0};
+    CG::Fcn* f = lookupFcn("f", spec);
+    {
+        CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+        lower();
+        ASSERT_EQ(recorder.texts(), std::vector<std::string>{});
+    }
+    ASSERT_EQ(verifyAll(), "");
+    EXPECT_EQ(remainingCallees(module), std::vector<std::string>{});
+    EXPECT_EQ(remainingCallees(utilities), std::vector<std::string>{});
+    Reference ref{row, bp, {}, std::ldexp(1.0, -15)};
+    for (size_t k = 0; k < 20; ++k) {
+        ref.table.push_back(static_cast<double>(k % 7) - 3);
+    }
+    for (double u0 : probes(bp[0])) {
+        for (double u1 : probes(bp[1])) {
+            std::vector<double> u = {std::round(u0), std::round(u1)};
+            std::vector<CG::Value> args = {interp().make(f->inputType(0), u[0]), interp().make(f->inputType(1), u[1]),
+                                           interp().makeMatrix(f->inputType(2), bp[0]),
+                                           interp().makeMatrix(f->inputType(3), bp[1]),
+                                           interp().makeMatrix(f->inputType(4), ref.table)};
+            EXPECT_NEAR(interp().run(f, args)[0].toDouble(), ref.value(u), 2.0) << u[0] << ", " << u[1];
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairwise, RoadTest, ::testing::ValuesIn(pairwiseRows()),
                          [](const auto& aInfo) { return aInfo.param.name(); });
 INSTANTIATE_TEST_SUITE_P(Full, RoadTest, ::testing::ValuesIn(fullRows()),
