@@ -10,7 +10,8 @@
 // the heap grew by per node of the output ("bytes_per_node", from mallinfo2, from the empty
 // module to the finished one: for lowering that includes the input it was given) and the peak
 // resident memory per output node ("peak_rss_per_node", measured once per case in a child
-// process). Before timing, the lowered module of each shape is printed beside its direct twin:
+// process). LowerAgain times lowering a lowered module, where no walk has anything to do. Before
+// timing, the lowered module of each shape is printed beside its direct twin:
 // they must agree.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -326,6 +327,31 @@ void runShape(benchmark::State& aState, Shape aShape)
     aState.counters["bytes_per_node"] = nodes > 0 ? bytes / nodes : 0;
 }
 
+// Lowering a module that is lowered already: every walk finds nothing to do, which should cost
+// next to nothing per function.
+void BM_LowerAgain(benchmark::State& aState)
+{
+    const int functions = static_cast<int>(aState.range(0));
+    int calls = 0;
+    for (auto _ : aState) {
+        aState.PauseTiming();
+        auto m = std::make_unique<Module>(Shape::Mixed);
+        calls = functions * m->callsPerFunction();
+        for (int k = 0; k < functions; ++k) {
+            m->addCalls(k);
+        }
+        m->lower();
+        aState.ResumeTiming();
+        m->lower();
+        aState.PauseTiming();
+        m.reset();
+        aState.ResumeTiming();
+    }
+    aState.counters["per_call"] = benchmark::Counter(static_cast<double>(calls),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 void BM_LowerNewUtility(benchmark::State& aState) { runShape<true>(aState, Shape::NewUtility); }
 void BM_DirectNewUtility(benchmark::State& aState) { runShape<false>(aState, Shape::NewUtility); }
 void BM_LowerCacheHit(benchmark::State& aState) { runShape<true>(aState, Shape::CacheHit); }
@@ -344,3 +370,4 @@ QXALG_LOWERING_BENCHMARK(BM_LowerCacheHit);
 QXALG_LOWERING_BENCHMARK(BM_DirectCacheHit);
 QXALG_LOWERING_BENCHMARK(BM_LowerMixed);
 QXALG_LOWERING_BENCHMARK(BM_DirectMixed);
+QXALG_LOWERING_BENCHMARK(BM_LowerAgain);

@@ -284,14 +284,14 @@ void AlgorithmLoweringFacade::lowerAlgorithmCalls(const FacadeLowerers& aLowerer
                                                   const char* aPrefix, CG_Prop* aNameMap)
 {
     Cfg* cfg = aFcn->cfg();
-    const std::vector<AbstractCallExpr*>& sites = cfg->callSites();
     // Only calls of library functions are dispatched: a graph without any is only compacted.
-    if (std::none_of(sites.begin(), sites.end(), [](AbstractCallExpr* aCall) { return LibraryFcn::isa(aCall->calleeFcn()); })) {
+    const std::vector<Fcn*>& callees = cfg->callSiteCallees();
+    if (std::none_of(callees.begin(), callees.end(), [](Fcn* aCallee) { return LibraryFcn::isa(aCallee); })) {
         cfg->makeCompact();
         return;
     }
     // The graph's calls as the walk begins (lowerers edit the graph, which rebuilds the list).
-    const std::vector<AbstractCallExpr*> calls = sites;
+    const std::vector<AbstractCallExpr*> calls = cfg->callSites();
     for (AbstractCallExpr* call : calls) {
         // A call that an earlier lowering of this walk took out of the graph is not lowered.
         if (!LibraryFcn::isa(call->calleeFcn()) || !call->isAttached()) {

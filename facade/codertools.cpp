@@ -1,7 +1,9 @@
 // Callee predicates, type codes and utility-function names.
 #include "facade/codertools.hpp"
 
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "qxir/Assert.hpp"
 #include "qxir/CG_Ctx.hpp"
@@ -23,23 +25,58 @@ CG::CalleeFcn* calleeOf(CG::Fcn* aFcn)
     return callee;
 }
 
-void appendExponentSlopeBias(CG::StringBuffer& aName, const fxpDataTypeProp& aProp)
+// The short pieces of a type code, gathered and appended at once.
+class CodePieces {
+public:
+    explicit CodePieces(CG::StringBuffer& aName) : fName(aName) {}
+    ~CodePieces() { flush(); }
+    void add(const char* aText)
+    {
+        while (*aText != '\0' && fLength < sizeof fText) {
+            fText[fLength++] = *aText++;
+        }
+    }
+    void addNumber(long long aValue)
+    {
+        std::to_chars_result r = std::to_chars(fText + fLength, fText + sizeof fText, aValue);
+        if (r.ec == std::errc()) {
+            fLength = static_cast<size_t>(r.ptr - fText);
+        }
+    }
+    // Pieces of any length go straight to the name, after those gathered.
+    CG::StringBuffer& name()
+    {
+        flush();
+        return fName;
+    }
+
+private:
+    void flush()
+    {
+        fName.append(fText, fLength);
+        fLength = 0;
+    }
+    CG::StringBuffer& fName;
+    char fText[64];
+    size_t fLength = 0;
+};
+
+void appendExponentSlopeBias(CodePieces& aCode, const fxpDataTypeProp& aProp)
 {
     int e = aProp.fixedExponent;
-    if (e > 0) {
-        aName.append("E" + std::to_string(e));
-    } else if (e < 0) {
-        aName.append("En" + std::to_string(-e));
+    if (e != 0) {
+        aCode.add(e > 0 ? "E" : "En");
+        aCode.addNumber(e > 0 ? e : -static_cast<long long>(e));
     }
     // Types that differ only in slope must not share a utility function.
     if (aProp.slopeAdjustmentFactor != 1.0) {
-        aName.appendFormat("S%f", aProp.slopeAdjustmentFactor);
+        aCode.name().appendFormat("S%f", aProp.slopeAdjustmentFactor);
     }
     double b = aProp.bias;
     if (b > 0) {
-        aName.appendFormat("B%f", b);
+        aCode.name().appendFormat("B%f", b);
     } else if (b < 0) {
-        aName.appendFormat("Bn%f", -b);
+        aCode.name().appendFormat("Bn%f", -b);
     }
 }
 
@@ -211,40 +248,41 @@ void CoderTools::getTypeCode(CG::StringBuffer& aName, CG::Type* aType, bool aApp
         aName.clear();
         aName.reserve(128);
     }
+    CodePieces code(aName);
     if (pointer != nullptr) {
-        aName.append("p");
+        code.add("p");
     }
     if (t->containsComplexHigh()) {
-        aName.append("c");
+        code.add("c");
     }
     if (CG::EnumType* e = CG::EnumType::cast(s)) {
-        aName.append("E");
-        aName.append(e->tag());
+        code.add("E");
+        code.name().append(e->tag());
         return;
     }
     fxpDataTypeProp prop = CG::CoreAnalysisFacade::fxpDtProp(s);
     switch (prop.kind) {
     case FXP_KIND_DOUBLE:
-        aName.append("d");
+        code.add("d");
         break;
     case FXP_KIND_SINGLE:
-        aName.append("f");
+        code.add("f");
         break;
     case FXP_KIND_BOOLEAN:
-        aName.append("b");
+        code.add("b");
         break;
     case FXP_KIND_SCALED_DOUBLE:
-        aName.append("flt");
-        appendExponentSlopeBias(aName, prop);
+        code.add("flt");
+        appendExponentSlopeBias(code, prop);
         break;
     default:
-        aName.append(prop.isSigned ? "s" : "u");
-        aName.append(std::to_string(prop.wordLength));
-        appendExponentSlopeBias(aName, prop);
+        code.add(prop.isSigned ? "s" : "u");
+        code.addNumber(prop.wordLength);
+        appendExponentSlopeBias(code, prop);
         break;
     }
     if (CG::StaticMatrixType* m = CG::StaticMatrixType::cast(aType)) {
-        aName.append(m->sizeString());
+        code.name().append(m->sizeString());
     }
 }
 
@@ -279,7 +317,8 @@ void CoderTools::buildFcnName(CG::StringBuffer& aName, CG::Fcn* aFcn, const CG::
             getTypeCode(aName, aFcn->inputType(0), true);
         } else {
             for (unsigned i = 0; i < numInputs; ++i) {
-                aName.append("_U" + std::to_string(i + 1));
+                aName.append("_U");
+                aName.appendNumber(i + 1);
                 getTypeCode(aName, aFcn->inputType(i), true);
             }
         }
@@ -288,7 +327,8 @@ void CoderTools::buildFcnName(CG::StringBuffer& aName, CG::Fcn* aFcn, const CG::
             getTypeCode(aName, aFcn->outputType(0), true);
         } else {
             for (unsigned j = 0; j < numOutputs; ++j) {
-                aName.append("_Y" + std::to_string(j + 1));
+                aName.append("_Y");
+                aName.appendNumber(j + 1);
                 getTypeCode(aName, aFcn->outputType(j), true);
             }
         }

@@ -1009,8 +1009,6 @@ Expr* CGPrelookupLower::kE(Type* aType, double aValue)
     return numericConstE(aType, aValue);
 }
 
-Expr* CGPrelookupLower::kE(const fxpDataTypeProp& aProp, double aValue) { return kE(fxpDtProp2T(aProp), aValue); }
-
 SeseStmt* CGPrelookupLower::fractionS(Expr* aValue)
 {
     return assignS(derefE(fractionVar), sameBitsAs(aValue, fractionType));
@@ -1226,8 +1224,8 @@ void CGPrelookupLower::mGenerateEvenSpacingUtilFcn()
             }
         } else if (!outputMode) {
             Type* t = matching ? spacingContainerType : spacingType;
-            Expr* space = [&]() { return sameBitsAs(derefE(bpSpaceVar), t); }();
-            Expr* offset = multiplyE(castE(derefE(bpIndexVar), t, &fMathModes), space, t, &fMathModes);
+            Expr* offset =
+                multiplyE(castE(derefE(bpIndexVar), t, &fMathModes), sameBitsAs(derefE(bpSpaceVar), t), t, &fMathModes);
             Expr* diff = minusE(matching ? sameBitsAs(derefE(uAdjust), t) : derefE(uAdjust), offset,
                                 matching ? t : uAdjT, &fMathModes);
             value = divisionE(diff, sameBitsAs(derefE(bpSpaceVar), t), fractionType, &fFractionModes);
@@ -1521,13 +1519,14 @@ bool CGPrelookupLower::mReplaceCallExpr()
     }
     if (hasMaxIndexInput()) {
         if (useMaxIndexValue) {
-            Type* sizeT = maxIndexConst->is64Bit() ? uint64T() : uint32T();
-            if (maxIndexConst->is64Bit()) {
-                ALG_CHECK_OR_RETURN(maxIndexConst->size64().toSizeT() <= ((uint32_t)(0xFFFFFFFFU)),
-                                    "maxIndex->size64().toSizeT() <= ((uint32_T)(0xFFFFFFFFU))", false);
-            }
-            Expr* size = numericConstE(sizeT, static_cast<double>(maxIndexConst->size64().value));
-            args.push_back(nodeFactory().maybeCastExpr(size, uint32T(), fMathModes));
+            // A size the uint32 maximum index cannot hold, or one known only at run time, is
+            // not passed as a constant.
+            ALG_CHECK_OR_RETURN(maxIndexConst->isKnown(), "cgmaxIndexConst is a known size", false);
+            ALG_CHECK_OR_RETURN(maxIndexConst->toInt64() >= 0 && maxIndexConst->toInt64() <= int64_t(0xFFFFFFFFU),
+                                "maxIndex->size64().toSizeT() <= ((uint32_T)(0xFFFFFFFFU))", false);
+            Expr* size = maybeCastExpr(*this, maxIndexConst, uint32T());
+            ALG_CHECK_OR_RETURN(size != nullptr, "cgmaxIndexConst is a known size", false);
+            args.push_back(size);
         } else {
             args.push_back(derefE(maxIndex->clone()));
         }

@@ -152,7 +152,8 @@ private:
 // below u's word length; only clip and linear extrapolation are built; an even search needs
 // two or more breakpoints; linear extrapolation with a power-of-two spacing is refused (its
 // formulas need the spacing the function does not receive). A refused call is reported and left
-// unchanged.
+// unchanged. The nearest and use-above choices compare u with its breakpoints in one exact type;
+// a fraction that rounds up to 1.0 saturates in its type.
 class CGPrelookupLower : public CGLookupLower {
 public:
     using CGLookupLower::CGLookupLower;
@@ -197,7 +198,7 @@ protected:
 
     // Body pieces shared by both functions.
     SeseStmt* lessThanBp0S(Var* aLessThanBp0, Expr* aBp0);
-    Expr* kE(const fxpDataTypeProp& aProp, double aValue);
+    // The constant of aType with the real-world value aValue (0 or 1), saturated.
     Expr* kE(Type* aType, double aValue);
     // The fraction written through "fraction".
     SeseStmt* fractionS(Expr* aValue);

@@ -128,9 +128,13 @@ int AlgorithmLoweringInterface::lowerModuleFcns()
 
 bool AlgorithmLoweringInterface::isLowered(CG::AbstractCallExpr* aCall) const
 {
-    CG::Fcn* callee = aCall->calleeFcn();
-    return (CG::LibraryFcn::isa(callee) && fLowerLibraryFcns) ||
-           (CG::IntrinsicFcn::isa(callee) && !CG::IntrinsicFcn::cast(callee)->isRealizedInIR());
+    return isLoweredCallee(aCall->calleeFcn());
+}
+
+bool AlgorithmLoweringInterface::isLoweredCallee(CG::Fcn* aCallee) const
+{
+    return (CG::LibraryFcn::isa(aCallee) && fLowerLibraryFcns) ||
+           (CG::IntrinsicFcn::isa(aCallee) && !CG::IntrinsicFcn::cast(aCallee)->isRealizedInIR());
 }
 
 int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
@@ -140,8 +144,8 @@ int AlgorithmLoweringInterface::lowerFcn(CG::Fcn* aFcn)
     }
     CG::Cfg* cfg = aFcn->cfg();
     // A graph none of whose calls the driver lowers is only compacted.
-    const std::vector<CG::AbstractCallExpr*>& before = cfg->callSites();
-    if (std::none_of(before.begin(), before.end(), [this](CG::AbstractCallExpr* aCall) { return isLowered(aCall); })) {
+    const std::vector<CG::Fcn*>& callees = cfg->callSiteCallees();
+    if (std::none_of(callees.begin(), callees.end(), [this](CG::Fcn* aCallee) { return isLoweredCallee(aCallee); })) {
         cfg->makeCompact();
         return 0;
     }

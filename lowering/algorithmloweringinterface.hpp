@@ -44,6 +44,7 @@ public:
     // The driver lowers calls of library functions (when asked to) and of intrinsics not realised
     // in IR.
     bool isLowered(CG::AbstractCallExpr* aCall) const;
+    bool isLoweredCallee(CG::Fcn* aCallee) const;
     // Lowers the calls of one function; 1 when the IR changed.
     int lowerFcn(CG::Fcn* aFcn);
     // Records every realised intrinsic of the scope as the implementation of its ideal.

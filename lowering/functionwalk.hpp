@@ -29,6 +29,7 @@ void forEachFunction(CG::Scope* aScope, Visit aVisit)
 // Registers every named function of the scope in the name map under its name.
 inline void registerFunctionNames(CG_Prop* aNameMap, CG::Scope* aScope)
 {
+    cg_prop_reserve(aNameMap, aScope->numSymbols());
     forEachFunction(aScope, [aNameMap](CG::Fcn* aFcn) {
         if (aFcn->name() != nullptr) {
             cg_prop_insert_entry(aNameMap, aFcn->name(), aFcn);

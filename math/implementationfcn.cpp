@@ -98,7 +98,7 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
     } else {
         CG::StringBuffer proposed;
         buildUtilityFcnName(proposed);
-        name = proposed.str();
+        name = proposed.release();
         if (SCM::SharedUtilityInterface* shared = mLowering->getSharedUtilities()) {
             SCM::SCMBasicUtilityIdentity* identity = new SCM::SCMBasicUtilityIdentity(("ScalarMath" + name).c_str());
             SCM::SCMBasicUtilityData* data = new SCM::SCMBasicUtilityData(name.c_str());
@@ -125,9 +125,9 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
         // A function of the name is reused when it has the callee's signature and was built with
         // the call's options; any other is a collision that lossy names allow: the next free
         // "_%d" name is used.
-        std::string candidate = name;
+        std::string candidate;  // empty while the name itself is tried
         for (unsigned n = 1;; ++n) {
-            CG::Fcn* found = findFcn(candidate.c_str());
+            CG::Fcn* found = findFcn(candidate.empty() ? name.c_str() : candidate.c_str());
             if (found == nullptr) {
                 break;
             }
@@ -136,7 +136,9 @@ std::pair<uint32_t, CG::Fcn*> ScalarMathCoder::getImplementationFcn()
             }
             candidate = name + "_" + std::to_string(n);
         }
-        name = candidate;
+        if (!candidate.empty()) {
+            name = std::move(candidate);
+        }
         scope = utilityScope();
     }
     CG::Fcn* created = createImplementationFcn(name.c_str(), scope);

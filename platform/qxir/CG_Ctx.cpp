@@ -112,7 +112,23 @@ CG::Fcn* CG_Ctx::newFcn(const char* aName, int aKind, bool aVariadic, int aExter
 CG::AlgorithmFcnInfo* CG_Ctx::copyRecord(const CG::AlgorithmFcnInfo& aInfo)
 {
     fRecords.emplace_back(new CG::AlgorithmFcnInfo(aInfo));
-    return fRecords.back().get();
+    CG::AlgorithmFcnInfo* copy = fRecords.back().get();
+    // The texts of the copy live as long as the context, whatever became of the caller's.
+    std::vector<CG::AlgorithmParameter> parameters = copy->parameters();
+    for (CG::AlgorithmParameter& p : parameters) {
+        p.key = p.key ? intern(p.key) : nullptr;
+        p.value = p.value ? intern(p.value) : nullptr;
+    }
+    copy->setParameters(std::move(parameters));
+    std::vector<CG::AlgorithmInternals> internals = copy->internals().entries();
+    for (CG::AlgorithmInternals& i : internals) {
+        i.key = i.key ? intern(i.key) : nullptr;
+        if (const char* const* text = boost::get<const char*>(&i.value)) {
+            i.value = *text ? intern(*text) : static_cast<const char*>(nullptr);
+        }
+    }
+    copy->setInternals(std::move(internals));
+    return copy;
 }
 
 CG::SourceLoc CG_Ctx::currentSourceLoc() const

@@ -18,6 +18,8 @@ struct CG_Prop;
 
 namespace CG {
 class TypeFactory;
+class Stmt;
+class Node;
 class Scope;
 }  // namespace CG
 
@@ -115,6 +117,15 @@ public:
     void unregisterNameMap(CG_Prop* aMap) { fNameMaps.erase(aMap); }
     void forgetFunction(CG::Fcn* aFcn);
 
+    // Lists the graph walks of this context reuse from one walk to the next (a context is used
+    // by one thread at a time, and none of these walks starts another).
+    struct GraphScratch {
+        std::vector<CG::Stmt*> stmts;
+        std::vector<CG::Node*> nodes;
+        std::vector<const CG::Stmt*> work;
+    };
+    GraphScratch& scratch() { return fScratch; }
+
 private:
     friend class CG::SourceLocPropagator;
 
@@ -134,6 +145,7 @@ private:
     CG::SourceLocPropagator* fLocPropagator = nullptr;
     unsigned fSerial = 0;
     std::unordered_set<CG_Prop*> fNameMaps;
+    GraphScratch fScratch;
 };
 
 CG_Ctx* cg_ctx_create();

@@ -159,25 +159,51 @@ void Cfg::connectToEdge(Edge* aOut, Edge* aIn)
     setDirty();
 }
 
+namespace {
+bool straightLine(EntryStmt* aEntry, ExitStmt* aExit, std::vector<Stmt*>& aOut);
+}  // namespace
+
 void Cfg::makeCompact()
 {
     if (fCompact) {
         ++fCompactCount;
         return;
     }
-    // Marked statements still in the graph go.
-    for (Stmt* s : std::vector<Stmt*>(fStmts)) {
-        if (s->isMarkedForDeletion() && s->fInGraph && SeseStmt::isa(s)) {
-            removeStmt(SeseStmt::cast(s));
+    // Marked statements still in the graph go (removing one may register statements: the walk
+    // covers those present when it began).
+    auto marked = [](Stmt* aStmt) { return aStmt->isMarkedForDeletion() && aStmt->fInGraph && SeseStmt::isa(aStmt); };
+    if (std::any_of(fStmts.begin(), fStmts.end(), marked)) {
+        for (Stmt* s : std::vector<Stmt*>(fStmts)) {
+            if (marked(s)) {
+                removeStmt(SeseStmt::cast(s));
+            }
         }
+    }
+    // A straight line of expression statements and comments holds no merge: the statements
+    // off the line leave the graph, and the line, which the node list holds, stays as it is.
+    std::vector<Stmt*>& line = fCtx->scratch().stmts;
+    line.clear();
+    if (straightLine(fEntry, fExit, line)) {
+        for (Stmt* s : fStmts) {
+            if (s != fEntry && s != fExit) {
+                s->fInGraph = false;
+            }
+        }
+        for (Stmt* s : line) {
+            s->fInGraph = true;
+        }
+        finishCompaction(false, nullptr);
+        return;
     }
     // Unreachable statements leave the graph, and merges lose their in-edges from them.
     structure::LiveSet live = structure::reachableFrom(fEntry);
+    bool changed = false;
     for (Stmt* s : fStmts) {
         if (!s->fInGraph || live.count(s) != 0) {
             continue;
         }
         s->fInGraph = false;
+        changed = true;
         for (Edge*& e : s->fOut) {
             if (e == nullptr || e->fTarget == nullptr) {
                 continue;
@@ -210,9 +236,18 @@ void Cfg::makeCompact()
         m->fIn[0] = nullptr;
         m->fOut[0] = nullptr;
         m->fInGraph = false;
+        changed = true;
     }
     // Passing joins through leaves every other statement's reachability as it was.
-    rebuildNodeList(&live);
+    finishCompaction(changed, &live);
+}
+
+void Cfg::finishCompaction(bool aChanged, const structure::LiveSet* aLive)
+{
+    // A node list built since the last edit stays right when compaction changed nothing.
+    if (aChanged || fDirty) {
+        rebuildNodeList(aLive);
+    }
     fCompact = true;
     ++fCompactCount;
 }
@@ -251,25 +286,26 @@ bool straightLine(EntryStmt* aEntry, ExitStmt* aExit, std::vector<Stmt*>& aOut)
 
 std::vector<Stmt*> Cfg::statementsInOrder()
 {
-    std::vector<Stmt*> line;
-    if (straightLine(fEntry, fExit, line)) {
-        return line;
-    }
-    return statementsInOrder(structure::reachableFrom(fEntry));
+    std::vector<Stmt*> stmts;
+    statementsInOrder(nullptr, stmts);
+    return stmts;
 }
 
-
-std::vector<Stmt*> Cfg::statementsInOrder(const structure::LiveSet& live)
+void Cfg::statementsInOrder(const structure::LiveSet* aLive, std::vector<Stmt*>& stmts)
 {
-    std::vector<Stmt*> line;
-    if (straightLine(fEntry, fExit, line)) {
-        return line;
+    stmts.clear();
+    if (straightLine(fEntry, fExit, stmts)) {
+        return;
     }
-    structure::Result r = structure::structureFrom(fEntry->successor(0), nullptr, live);
-    std::vector<Stmt*> stmts;
+    structure::LiveSet computed;
+    if (aLive == nullptr) {
+        computed = structure::reachableFrom(fEntry);
+        aLive = &computed;
+    }
+    structure::Result r = structure::structureFrom(fEntry->successor(0), nullptr, *aLive);
     if (r.ok) {
         structure::flattenStatements(r.items, stmts);
-        return stmts;
+        return;
     }
     // An unstructured graph: depth-first order, each statement once.
     std::vector<Stmt*> work{fEntry->successor(0)};
@@ -285,22 +321,27 @@ std::vector<Stmt*> Cfg::statementsInOrder(const structure::LiveSet& live)
             work.push_back(s->successor(i));
         }
     }
-    return stmts;
 }
 
 void Cfg::rebuildNodeList(const structure::LiveSet* aLive)
 {
-    std::vector<Node*> nodes;
-    nodes.reserve(fStmts.size() * 4);
-    for (Stmt* s : aLive != nullptr ? statementsInOrder(*aLive) : statementsInOrder()) {
+    // The scratch lists keep their room from one rebuild to the next (a rebuild never starts
+    // another).
+    std::vector<Stmt*>& stmts = fCtx->scratch().stmts;
+    std::vector<Node*>& nodes = fCtx->scratch().nodes;
+    statementsInOrder(aLive, stmts);
+    nodes.clear();
+    for (Stmt* s : stmts) {
         nodes.push_back(s);
         appendPreOrder(s->expression(), nodes);
     }
     fCallSites.clear();
+    fCallSiteCallees.clear();
     for (size_t i = 0; i < nodes.size(); ++i) {
         nodes[i]->fNext = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
         if (AbstractCallExpr* call = AbstractCallExpr::cast(nodes[i])) {
             fCallSites.push_back(call);
+            fCallSiteCallees.push_back(call->calleeFcn());
         }
     }
     fFirstNode = nodes.empty() ? nullptr : nodes.front();
@@ -321,6 +362,14 @@ const std::vector<AbstractCallExpr*>& Cfg::callSites()
         rebuildNodeList();
     }
     return fCallSites;
+}
+
+const std::vector<Fcn*>& Cfg::callSiteCallees()
+{
+    if (fDirty) {
+        rebuildNodeList();
+    }
+    return fCallSiteCallees;
 }
 
 bool Cfg::isStructured(std::string* aWhy)

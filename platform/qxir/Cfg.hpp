@@ -64,6 +64,10 @@ public:
     // The call expressions of the node list, in its order (rebuilt with it): a walk over the
     // calls of an unchanged graph reads this list instead of every node.
     const std::vector<AbstractCallExpr*>& callSites();
+    // The callee function of each call site (null where the callee is not a function constant),
+    // side by side with callSites(): a question about the callees of an unchanged graph reads
+    // one list instead of visiting each call.
+    const std::vector<Fcn*>& callSiteCallees();
     // Statements reachable from the entry, in graph order.
     std::vector<Stmt*> statementsInOrder();
     // Whether the graph has one of the shapes the regions build; the fault otherwise.
@@ -84,7 +88,10 @@ private:
     void registerStmt(Stmt* aStmt) { fStmts.push_back(aStmt); }
     // aLive: the live statements when the caller has just computed them (a compaction).
     void rebuildNodeList(const structure::LiveSet* aLive = nullptr);
-    std::vector<Stmt*> statementsInOrder(const structure::LiveSet& aLive);
+    // Ends a compaction; aChanged: it changed the graph.
+    void finishCompaction(bool aChanged, const structure::LiveSet* aLive);
+    // The statements in graph order into aOut; aLive: the live statements when known.
+    void statementsInOrder(const structure::LiveSet* aLive, std::vector<Stmt*>& aOut);
     Edge* newEdge(Stmt* aSource, unsigned aSourcePort, Stmt* aTarget, unsigned aTargetPort);
     void takeRegion(Region* aRegion);
 
@@ -94,6 +101,7 @@ private:
     ExitStmt* fExit;
     Node* fFirstNode = nullptr;
     std::vector<AbstractCallExpr*> fCallSites;
+    std::vector<Fcn*> fCallSiteCallees;
     bool fDirty = true;
     // Nothing changed since the last compaction, which would then change nothing.
     bool fCompact = false;

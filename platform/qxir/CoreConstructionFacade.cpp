@@ -136,12 +136,10 @@ Fcn* CoreConstructionFacade::findFcn(const char* aName) const
     if (aName == nullptr) {
         return nullptr;
     }
-    if (const std::vector<void*>* values = cg_prop_values(fNameMap, aName)) {
-        for (void* value : *values) {
-            Fcn* f = Fcn::cast(static_cast<Symbol*>(value));
-            if (f != nullptr && !f->isDestroyed()) {
-                return f;
-            }
+    for (void* value : cg_prop_values(fNameMap, aName)) {
+        Fcn* f = Fcn::cast(static_cast<Symbol*>(value));
+        if (f != nullptr && !f->isDestroyed()) {
+            return f;
         }
     }
     Scope* utilities = utilityScope();

@@ -107,7 +107,7 @@ CallExpr* NodeFactory::callExpr(Expr* aCalleeExpr, const std::vector<Expr*>& aIn
 {
     std::vector<Expr*> operands{aCalleeExpr};
     operands.insert(operands.end(), aInputs.begin(), aInputs.end());
-    return ctx()->create<CallExpr>(fCfg, OP_CALL, aType, aModes, operands);
+    return ctx()->create<CallExpr>(fCfg, OP_CALL, aType, aModes, std::move(operands));
 }
 
 MultiOutputCallExpr* NodeFactory::multiOutputCallExpr(Fcn* aCallee, const std::vector<Expr*>& aInputs,
@@ -117,7 +117,7 @@ MultiOutputCallExpr* NodeFactory::multiOutputCallExpr(Fcn* aCallee, const std::v
     operands.insert(operands.end(), aInputs.begin(), aInputs.end());
     operands.insert(operands.end(), aOutputs.begin(), aOutputs.end());
     MultiOutputCallExpr* call =
-        ctx()->create<MultiOutputCallExpr>(fCfg, OP_MULTI_CALL, types().voidType(), aModes, operands);
+        ctx()->create<MultiOutputCallExpr>(fCfg, OP_MULTI_CALL, types().voidType(), aModes, std::move(operands));
     call->setAux(static_cast<unsigned>(aInputs.size()));
     return call;
 }

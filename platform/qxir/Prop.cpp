@@ -1,35 +1,84 @@
 // Name maps: hashed by key, values of one key in insertion order, with a reverse index for
-// removing a value that is built at the first removal (most maps never remove one).
+// removing a value that is built at the first removal (most maps never remove one). Each key's
+// text is held once; lookups hash the caller's text without copying it, and a key's first value
+// sits in its entry.
 #include "qxir/Prop.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/MemPool.hpp"
 
 struct CG_Prop {
-    CG_Ctx* ctx;
-    MemPool* pool;
+    // A key's values in insertion order; the first needs no allocation.
+    struct Values {
+        void* first = nullptr;
+        std::vector<void*> more;
+
+        bool empty() const { return first == nullptr; }
+        size_t size() const { return empty() ? 0 : 1 + more.size(); }
+        void push_back(void* aValue) { (first == nullptr ? first : more.emplace_back()) = aValue; }
+        // Removes every copy of the value, keeping the others in order.
+        void remove(const void* aValue)
+        {
+            std::vector<void*> kept;
+            for (void* v : CG_PropValues{first, more.data(), more.size()}) {
+                if (v != aValue) {
+                    kept.push_back(v);
+                }
+            }
+            first = kept.empty() ? nullptr : kept.front();
+            more.assign(kept.empty() ? kept.end() : kept.begin() + 1, kept.end());
+        }
+    };
+
+    CG_Ctx* ctx = nullptr;
+    MemPool* pool = nullptr;
     std::string name;
-    std::unordered_map<std::string, std::vector<void*>> byKey;
-    // The keys each value is held under (pointers to byKey's keys, which stay put); almost every
-    // value has one.
+    // The key texts and the entries live in one arena that goes with the map: an insertion
+    // bumps a pointer instead of calling the allocator, and the map dies in a few frees.
+    std::pmr::monotonic_buffer_resource arena;
+    // A key with its hash, computed once per insertion or lookup.
+    struct Key {
+        explicit Key(std::string_view aText) : text(aText), hash(std::hash<std::string_view>()(aText)) {}
+        Key(std::string_view aText, size_t aHash) : text(aText), hash(aHash) {}
+        bool operator==(const Key& aOther) const { return hash == aOther.hash && text == aOther.text; }
+        std::string_view text;
+        size_t hash;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& aKey) const { return aKey.hash; }
+    };
+    std::pmr::unordered_map<Key, Values, KeyHash> byKey{&arena};
+    // The keys each value is held under; almost every value has one.
     struct Keys {
-        const std::string* first = nullptr;
-        std::vector<const std::string*> more;
+        std::string_view first;
+        std::vector<std::string_view> more;
     };
     std::unordered_map<const void*, Keys> keysOf;
     // Until the first removal: every insertion (value, key) in order, instead of keysOf.
-    std::vector<std::pair<const void*, const std::string*>> insertions;
+    std::vector<std::pair<const void*, std::string_view>> insertions;
     bool indexed = false;
     size_t count = 0;
 
-    void index(const void* aValue, const std::string* aKey)
+    // A copy of the text in the arena.
+    std::string_view keep(std::string_view aText)
+    {
+        char* copy = static_cast<char*>(arena.allocate(aText.size() + 1, 1));
+        std::memcpy(copy, aText.data(), aText.size());
+        copy[aText.size()] = '\0';
+        return {copy, aText.size()};
+    }
+
+    void index(const void* aValue, std::string_view aKey)
     {
         Keys& keys = keysOf[aValue];
-        (keys.first == nullptr ? keys.first : keys.more.emplace_back()) = aKey;
+        (keys.first.data() == nullptr ? keys.first : keys.more.emplace_back()) = aKey;
     }
 };
 
@@ -46,7 +95,10 @@ void destroyWithPool(void* aMap)
 
 CG_Prop* cg_prop_create_1_to_n_ptr_map(CG_Ctx* aCtx, MemPool* aPool, const char* aName)
 {
-    CG_Prop* map = new CG_Prop{aCtx, aPool, aName ? aName : "", {}, {}, {}, false, 0};
+    CG_Prop* map = new CG_Prop;
+    map->ctx = aCtx;
+    map->pool = aPool;
+    map->name = aName ? aName : "";
     if (aCtx) {
         aCtx->registerNameMap(map);
     }
@@ -61,12 +113,17 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue)
     if (aMap == nullptr || aKey == nullptr) {
         return;
     }
-    auto entry = aMap->byKey.try_emplace(static_cast<const char*>(aKey)).first;
+    std::string_view text(static_cast<const char*>(aKey));
+    CG_Prop::Key key(text);
+    auto entry = aMap->byKey.find(CG_Prop::Key(key));
+    if (entry == aMap->byKey.end()) {
+        entry = aMap->byKey.emplace(CG_Prop::Key(aMap->keep(text), key.hash), CG_Prop::Values()).first;
+    }
     entry->second.push_back(aValue);
     if (aMap->indexed) {
-        aMap->index(aValue, &entry->first);
+        aMap->index(aValue, entry->first.text);
     } else {
-        aMap->insertions.emplace_back(aValue, &entry->first);
+        aMap->insertions.emplace_back(aValue, entry->first.text);
     }
     ++aMap->count;
 }
@@ -76,8 +133,8 @@ void* cg_prop_lookup_first(const CG_Prop* aMap, const char* aKey)
     if (aMap == nullptr || aKey == nullptr) {
         return nullptr;
     }
-    auto found = aMap->byKey.find(aKey);
-    return found == aMap->byKey.end() || found->second.empty() ? nullptr : found->second.front();
+    auto found = aMap->byKey.find(CG_Prop::Key(aKey));
+    return found == aMap->byKey.end() ? nullptr : found->second.first;
 }
 
 std::vector<void*> cg_prop_lookup_all(const CG_Prop* aMap, const char* aKey)
@@ -85,17 +142,38 @@ std::vector<void*> cg_prop_lookup_all(const CG_Prop* aMap, const char* aKey)
     if (aMap == nullptr || aKey == nullptr) {
         return {};
     }
-    auto found = aMap->byKey.find(aKey);
-    return found == aMap->byKey.end() ? std::vector<void*>() : found->second;
+    auto found = aMap->byKey.find(CG_Prop::Key(aKey));
+    std::vector<void*> all;
+    if (found != aMap->byKey.end()) {
+        const CG_Prop::Values& v = found->second;
+        for (void* value : CG_PropValues{v.first, v.more.data(), v.more.size()}) {
+            all.push_back(value);
+        }
+    }
+    return all;
 }
 
-const std::vector<void*>* cg_prop_values(const CG_Prop* aMap, const char* aKey)
+CG_PropValues cg_prop_values(const CG_Prop* aMap, const char* aKey)
 {
     if (aMap == nullptr || aKey == nullptr) {
-        return nullptr;
+        return {};
     }
-    auto found = aMap->byKey.find(aKey);
-    return found == aMap->byKey.end() ? nullptr : &found->second;
+    auto found = aMap->byKey.find(CG_Prop::Key(aKey));
+    if (found == aMap->byKey.end()) {
+        return {};
+    }
+    const CG_Prop::Values& v = found->second;
+    return {v.first, v.more.data(), v.more.size()};
+}
+
+void cg_prop_reserve(CG_Prop* aMap, size_t aMoreNames)
+{
+    if (aMap != nullptr) {
+        aMap->byKey.reserve(aMap->byKey.size() + aMoreNames);
+        if (!aMap->indexed) {
+            aMap->insertions.reserve(aMap->insertions.size() + aMoreNames);
+        }
+    }
 }
 
 size_t cg_prop_num_entries(const CG_Prop* aMap) { return aMap ? aMap->count : 0; }
@@ -118,18 +196,18 @@ void cg_prop_remove_value(CG_Prop* aMap, const void* aValue)
     }
     // A value held twice under one key lists that key twice: each key is handled once, before
     // its entry may go.
-    std::vector<const std::string*> held = keys->second.more;
+    std::vector<std::string_view> held = keys->second.more;
     held.push_back(keys->second.first);
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
-    for (const std::string* key : held) {
-        auto values = aMap->byKey.find(*key);
+    for (std::string_view key : held) {
+        auto values = aMap->byKey.find(CG_Prop::Key(key));
         if (values == aMap->byKey.end()) {
             continue;
         }
-        std::vector<void*>& v = values->second;
+        CG_Prop::Values& v = values->second;
         size_t before = v.size();
-        v.erase(std::remove(v.begin(), v.end(), aValue), v.end());
+        v.remove(aValue);
         aMap->count -= before - v.size();
         if (v.empty()) {
             aMap->byKey.erase(values);

@@ -16,8 +16,32 @@ void cg_prop_insert_entry(CG_Prop* aMap, const void* aKey, void* aValue);
 void* cg_prop_lookup_first(const CG_Prop* aMap, const char* aKey);
 // Every value under the name, in insertion order.
 std::vector<void*> cg_prop_lookup_all(const CG_Prop* aMap, const char* aKey);
-// The same values without a copy (valid until the map changes); null when there are none.
-const std::vector<void*>* cg_prop_values(const CG_Prop* aMap, const char* aKey);
+// The values under a name without a copy, valid until the map changes: the first value and the
+// further ones, iterated in insertion order.
+struct CG_PropValues {
+    void* head = nullptr;
+    void* const* more = nullptr;
+    size_t moreCount = 0;
+
+    struct Iterator {
+        const CG_PropValues* values;
+        size_t index;
+        void* operator*() const { return index == 0 ? values->head : values->more[index - 1]; }
+        Iterator& operator++()
+        {
+            ++index;
+            return *this;
+        }
+        bool operator!=(const Iterator& aOther) const { return index != aOther.index; }
+    };
+    size_t size() const { return head == nullptr ? 0 : 1 + moreCount; }
+    bool empty() const { return head == nullptr; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+};
+CG_PropValues cg_prop_values(const CG_Prop* aMap, const char* aKey);
+// Makes room for this many more names without rehashing.
+void cg_prop_reserve(CG_Prop* aMap, size_t aMoreNames);
 size_t cg_prop_num_entries(const CG_Prop* aMap);
 // Removes every entry holding the value.
 void cg_prop_remove_value(CG_Prop* aMap, const void* aValue);

@@ -1,6 +1,7 @@
 // Formatted appends.
 #include "qxir/StringBuffer.hpp"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -12,6 +13,13 @@ void StringBuffer::append(const char* aText)
     if (aText != nullptr) {
         fText += aText;
     }
+}
+
+void StringBuffer::appendNumber(long long aValue)
+{
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, aValue).ptr;
+    fText.append(digits, static_cast<size_t>(end - digits));
 }
 
 void StringBuffer::appendFormat(const char* aFormat, ...)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace CG {
 
@@ -16,12 +17,17 @@ public:
     // Appends text; a null text appends nothing.
     void append(const char* aText);
     void append(const std::string& aText) { fText += aText; }
+    void append(const char* aText, size_t aLength) { fText.append(aText, aLength); }
     void append(char aChar) { fText.push_back(aChar); }
+    // Appends a whole number in decimal.
+    void appendNumber(long long aValue);
     // Appends printf-formatted text (C printf semantics).
     void appendFormat(const char* aFormat, ...) __attribute__((format(printf, 2, 3)));
 
     const char* c_str() const { return fText.c_str(); }
     const std::string& str() const { return fText; }
+    // Hands the text over; the buffer is left empty.
+    std::string release() { return std::move(fText); }
     size_t length() const { return fText.size(); }
     bool empty() const { return fText.empty(); }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "qxir/CG_Ctx.hpp"
+#include "qxir/Cfg.hpp"
 #include "qxir/Stmt.hpp"
 
 namespace CG {
@@ -236,11 +238,14 @@ std::pair<const Stmt*, bool> LiveSet::insert(const Stmt* aStmt)
 LiveSet reachableFrom(const Stmt* aStart)
 {
     LiveSet live;
-    std::vector<const Stmt*> work;
-    if (aStart != nullptr) {
-        work.push_back(aStart);
-        live.insert(aStart);
+    if (aStart == nullptr) {
+        return live;
     }
+    // The work list keeps its room from one walk to the next.
+    std::vector<const Stmt*>& work = aStart->cfg()->ctx()->scratch().work;
+    work.clear();
+    work.push_back(aStart);
+    live.insert(aStart);
     while (!work.empty()) {
         const Stmt* s = work.back();
         work.pop_back();

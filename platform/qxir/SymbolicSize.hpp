@@ -1,8 +1,6 @@
-// Sizes that records and types carry: a known count, or a size that is known only at run time,
-// with the text it stands for and whether it is held in 64 bits.
+// Sizes that records and types carry: a known count, or a size that is known only at run time.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "qxir/CtxObject.hpp"
@@ -20,19 +18,6 @@ public:
     // A size known only at run time.
     SymbolicSize() = default;
     explicit SymbolicSize(int64_t aValue) : fKnown(true), fValue(aValue) {}
-    // A known size named by the text it stands for (a model's maximum index, say).
-    SymbolicSize(const char* aName, uint64_t aValue, bool aIs64Bit = false)
-        : fKnown(true), fValue(static_cast<int64_t>(aValue)), fName(aName), fIs64Bit(aIs64Bit)
-    {
-    }
-
-    struct Size64 {
-        uint64_t value;
-        size_t toSizeT() const { return static_cast<size_t>(value); }
-    };
-    const char* name() const { return fName; }
-    Size64 size64() const { return {static_cast<uint64_t>(fValue)}; }
-    bool is64Bit() const { return fIs64Bit; }
 
     bool isKnown() const { return fKnown; }
     // The count of a known size (0 for an unknown one).
@@ -44,8 +29,6 @@ public:
 private:
     bool fKnown = false;
     int64_t fValue = 0;
-    const char* fName = nullptr;
-    bool fIs64Bit = false;
 };
 
 // Makes sizes that live as long as their context.

@@ -16,13 +16,9 @@ namespace CG {
 
 namespace {
 
-std::vector<std::string> typeNames(const std::vector<Type*>& aTypes)
+std::vector<const Type*> typesOf(const std::vector<Type*>& aTypes)
 {
-    std::vector<std::string> names;
-    for (const Type* t : aTypes) {
-        names.emplace_back(t ? t->name() : "<null>");
-    }
-    return names;
+    return std::vector<const Type*>(aTypes.begin(), aTypes.end());
 }
 
 bool allPresent(const std::vector<Type*>& aTypes)
@@ -50,8 +46,8 @@ Expr* CoreTflFacade::getReplacementExpr(int aTflIntrinsic, const std::vector<Typ
     TflQuery q;
     q.mKind = TflQuery::REPLACEMENT;
     q.mId = aTflIntrinsic;
-    q.mInTypes = typeNames(aInTypes);
-    q.mOutTypes = typeNames(aOutTypes);
+    q.mInTypes = typesOf(aInTypes);
+    q.mOutTypes = typesOf(aOutTypes);
     q.mNumInputs = aInputs.size();
     q.mNumOutputs = aOutputs ? aOutputs->size() : 0;
     if (aInfo != nullptr) {
@@ -80,8 +76,8 @@ Fcn* CoreTflFacade::getConceptualFcn(const char* aName, const std::vector<Type*>
     TflQuery q;
     q.mKind = TflQuery::CONCEPTUAL_FCN;
     q.mName = aName ? aName : "";
-    q.mInTypes = typeNames(aInTypes);
-    q.mOutTypes = typeNames(aOutTypes);
+    q.mInTypes = typesOf(aInTypes);
+    q.mOutTypes = typesOf(aOutTypes);
     q.mLookupMode = aLookupMode;
     Fcn* result = aName ? target.findConceptualFcn(aName, aInTypes, aOutTypes) : nullptr;
     q.mAnswered = result != nullptr;
@@ -96,8 +92,8 @@ Expr* CoreTflFacade::getConceptualExpr(int aTflIntrinsic, const std::vector<Expr
     TflQuery q;
     q.mKind = TflQuery::CONCEPTUAL_EXPR;
     q.mId = aTflIntrinsic;
-    q.mInTypes = typeNames(aArgTypes);
-    q.mOutTypes = typeNames(aResultTypes);
+    q.mInTypes = typesOf(aArgTypes);
+    q.mOutTypes = typesOf(aResultTypes);
     q.mNumInputs = aArgs.size();
     Expr* result = nullptr;
     if (fCfg != nullptr) {
@@ -132,7 +128,7 @@ Var* CoreTflFacade::getConstantVar(int aTflIntrinsic, Type* aType)
     TflQuery q;
     q.mKind = TflQuery::CONSTANT;
     q.mId = aTflIntrinsic;
-    q.mOutTypes = typeNames({aType});
+    q.mOutTypes = typesOf({aType});
     Var* result = target.findConstantVar(aTflIntrinsic, aType);
     q.mAnswered = result != nullptr;
     target.recordQuery(std::move(q));

@@ -7,6 +7,7 @@
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Fcn.hpp"
 #include "qxir/MemPool.hpp"
+#include "qxir/Type.hpp"
 
 namespace CG {
 
@@ -25,6 +26,15 @@ Registry& registry()
 }
 
 }  // namespace
+
+std::vector<std::string> TflQuery::namesOf(const std::vector<const Type*>& aTypes)
+{
+    std::vector<std::string> names;
+    for (const Type* t : aTypes) {
+        names.emplace_back(t ? t->name() : "<null>");
+    }
+    return names;
+}
 
 TflTarget::~TflTarget() = default;
 

@@ -27,10 +27,10 @@ struct TflQuery {
     // The library id; -1 for a conceptual-function query, which names a function instead.
     int mId = -1;
     std::string mName;
-    // Type names (Type::name(); "<null>" for a missing type). Replacement and conceptual
-    // queries: the input and output types; constant queries: the constant's type as output.
-    std::vector<std::string> mInTypes;
-    std::vector<std::string> mOutTypes;
+    // Replacement and conceptual queries: the input and output types; constant queries: the
+    // constant's type as output (types live as long as their context, and so does the record).
+    std::vector<const Type*> mInTypes;
+    std::vector<const Type*> mOutTypes;
     // Replacement: inputs; conceptual expression: arguments; others 0.
     size_t mNumInputs = 0;
     // Replacement queries: the output expressions given (0 when none were).
@@ -44,6 +44,11 @@ struct TflQuery {
     int mInfoOverflowMode = 0;
     // The query got a non-null answer.
     bool mAnswered = false;
+
+    // The type names (Type::name(); "<null>" for a missing type).
+    std::vector<std::string> inTypeNames() const { return namesOf(mInTypes); }
+    std::vector<std::string> outTypeNames() const { return namesOf(mOutTypes); }
+    static std::vector<std::string> namesOf(const std::vector<const Type*>& aTypes);
 };
 
 class TflTarget {

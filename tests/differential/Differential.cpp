@@ -49,8 +49,25 @@ void Call::keep(std::initializer_list<CG::Intrinsic> aIntrinsics)
 
 void Call::build(const qxtest::Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut)
 {
-    fcn = callFcn("f", aCallee, aIns, aOut);
-    singleOut = CG::SingleType::isa(aOut);
+    fcn = dims.empty() ? callFcn("f", aCallee, aIns, aOut) : callFcnOnElements("f", aCallee, aIns, aOut, dims);
+    const CG::ComplexType* complexOut = CG::ComplexType::cast(aOut);
+    singleOut = CG::SingleType::isa(complexOut ? complexOut->baseType() : aOut);
+}
+
+void Call::pickElements(unsigned aPercent)
+{
+    if (!rng.chance(aPercent)) {
+        return;
+    }
+    size_t n = static_cast<size_t>(rng.range(1, 6));
+    uint64_t kind = rng.below(3);
+    dims = kind == 0 ? std::vector<size_t>{n} : kind == 1 ? std::vector<size_t>{1, n} : std::vector<size_t>{n, 2};
+    elements = kind == 2 ? 2 * n : n;
+    std::string text = "elements";
+    for (size_t d : dims) {
+        text += (text.back() == 's' ? " " : "x") + std::to_string(d);
+    }
+    note(text);
 }
 
 bool Call::pickSingle()
@@ -197,6 +214,16 @@ void Call::floatOperands(bool aSingle, bool aFiniteOnly, size_t aCount)
     }
 }
 
+Call::Operand Call::complexOperand(bool aSingle, bool aFiniteOnly)
+{
+    CG::Type* type = t().complexType(floatType(aSingle));
+    return [type, aSingle, aFiniteOnly](Call& c) {
+        double re = randomFloat(c.rng, aSingle, aFiniteOnly);
+        double im = c.rng.chance(10) ? 0.0 : randomFloat(c.rng, aSingle, aFiniteOnly);
+        return c.interp().makeComplex(type, re, im);
+    };
+}
+
 namespace {
 
 double floatOf(const CG::Value& aValue, bool aSingle)
@@ -213,6 +240,24 @@ std::string text(double aValue)
 
 }  // namespace
 
+std::string compareFloat(double aGot, double aExpected, bool aSingle, double aMaxUlps, bool aZeroSignMatters)
+{
+    bool ok = false;
+    if (std::isnan(aExpected) || std::isnan(aGot)) {
+        ok = std::isnan(aExpected) && std::isnan(aGot);
+    } else if (aGot == 0 && aExpected == 0) {
+        ok = !aZeroSignMatters || std::signbit(aGot) == std::signbit(aExpected);
+    } else if (std::isinf(aExpected) && !std::isinf(aGot) && aMaxUlps >= 1) {
+        // A reference just past the largest finite value rounds to infinity; the largest
+        // finite value is then within one ulp of it.
+        double largest = aSingle ? double(FLT_MAX) : DBL_MAX;
+        ok = aGot == std::copysign(largest, aExpected);
+    } else {
+        ok = qxtest::ulpsApart(aGot, aExpected, aSingle) <= aMaxUlps;
+    }
+    return ok ? std::string() : "got " + text(aGot) + ", expected " + text(aExpected);
+}
+
 void Call::checkFloat(std::function<double(const std::vector<double>&)> aReference, double aMaxUlps,
                       bool aZeroSignMatters)
 {
@@ -223,21 +268,27 @@ void Call::checkFloat(std::function<double(const std::vector<double>&)> aReferen
             u.push_back(aIn[i].re().toDouble());
         }
         double expected = qxtest::inType(aReference(u), singleOut);
-        double got = floatOf(aOut[0], singleOut);
-        bool ok = false;
-        if (std::isnan(expected) || std::isnan(got)) {
-            ok = std::isnan(expected) && std::isnan(got);
-        } else if (got == 0 && expected == 0) {
-            ok = !aZeroSignMatters || std::signbit(got) == std::signbit(expected);
-        } else if (std::isinf(expected) && !std::isinf(got) && aMaxUlps >= 1) {
-            // A reference just past the largest finite value rounds to infinity; the largest
-            // finite value is then within one ulp of it.
-            double largest = singleOut ? double(FLT_MAX) : DBL_MAX;
-            ok = got == std::copysign(largest, expected);
-        } else {
-            ok = qxtest::ulpsApart(got, expected, singleOut) <= aMaxUlps;
+        return compareFloat(floatOf(aOut[0], singleOut), expected, singleOut, aMaxUlps, aZeroSignMatters);
+    };
+}
+
+void Call::checkComplex(ComplexReference aReference, double aMaxUlps, bool aZeroSignMatters)
+{
+    check = [this, aReference, aMaxUlps, aZeroSignMatters](const std::vector<CG::Value>& aIn,
+                                                             const std::vector<CG::Value>& aOut) -> std::string {
+        std::vector<std::complex<double>> u;
+        for (const CG::Value& v : aIn) {
+            u.emplace_back(v.re().toDouble(), v.isComplex() ? v.im().toDouble() : 0.0);
         }
-        return ok ? std::string() : "got " + text(got) + ", expected " + text(expected);
+        std::complex<double> expected = aReference(u);
+        double gotIm = aOut[0].isComplex() ? aOut[0].im().toDouble() : 0.0;
+        std::string re = compareFloat(aOut[0].re().toDouble(), qxtest::inType(expected.real(), singleOut), singleOut,
+                                      aMaxUlps, aZeroSignMatters);
+        // A real output has only its real part.
+        std::string im = !aOut[0].isComplex() ? std::string()
+                                              : compareFloat(gotIm, qxtest::inType(expected.imag(), singleOut), singleOut,
+                                                             aMaxUlps, aZeroSignMatters);
+        return re.empty() && im.empty() ? std::string() : "real part: " + (re.empty() ? "ok" : re) + "; imaginary part: " + (im.empty() ? "ok" : im);
     };
 }
 
@@ -341,21 +392,57 @@ Result runCall(const Identity& aIdentity, uint64_t aCallSeed, unsigned aInputs, 
         }
         stage = "running";
         call->interp().setStepLimit(2000000);
+        if (call->prepare) {
+            call->prepare(*call);
+        }
         for (unsigned n = 0; n < aInputs; ++n) {
             inputs.clear();
-            for (Call::Operand& operand : call->operands) {
-                inputs.push_back(operand(*call));
+            // Element k of each operand (one element for a scalar call).
+            std::vector<std::vector<CG::Value>> perElement(std::max<size_t>(call->elements, 1));
+            bool skipped = false;
+            for (std::vector<CG::Value>& element : perElement) {
+                for (Call::Operand& operand : call->operands) {
+                    element.push_back(operand(*call));
+                }
+                // An element outside the call's contract is drawn again, once.
+                if (call->skip && call->skip(element)) {
+                    element.clear();
+                    for (Call::Operand& operand : call->operands) {
+                        element.push_back(operand(*call));
+                    }
+                    skipped = skipped || call->skip(element);
+                }
             }
-            if (call->skip && call->skip(inputs)) {
+            if (skipped) {
                 continue;
+            }
+            if (call->elements == 0) {
+                inputs = perElement[0];
+            } else {
+                for (size_t i = 0; i < call->operands.size(); ++i) {
+                    std::vector<CG::Value> column;
+                    for (const std::vector<CG::Value>& element : perElement) {
+                        column.push_back(element[i]);
+                    }
+                    inputs.push_back(CG::Value::aggregate(column));
+                }
             }
             std::vector<CG::Value> outputs = call->interp().run(call->fcn, inputs);
             ++result.inputsRun;
-            std::string differs = call->check(inputs, outputs);
-            if (!differs.empty()) {
-                result.outcome = MISMATCH;
-                result.message = "inputs " + describeInputs(inputs) + ": " + differs;
-                return result;
+            for (size_t k = 0; k < perElement.size(); ++k) {
+                std::vector<CG::Value> out = outputs;
+                if (call->elements != 0) {
+                    for (CG::Value& o : out) {
+                        o = o.elements().at(k);
+                    }
+                }
+                std::string differs = call->check(perElement[k], out);
+                if (!differs.empty()) {
+                    result.outcome = MISMATCH;
+                    result.message = (call->elements ? "element " + std::to_string(k) + ", inputs " : "inputs ") +
+                                     describeInputs(perElement[k]) + ": " + differs;
+                    return result;
+                }
             }
         }
     } catch (const std::exception& e) {

@@ -28,6 +28,7 @@
 // The fuzz target draws the same choices from its input bytes instead of the seed.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,8 +83,12 @@ public:
     void note(const std::string& aText);
     // These intrinsics stay for the target library: the interpreter's host functions run them.
     void keep(std::initializer_list<CG::Intrinsic> aIntrinsics);
-    // The function f whose body is y = callee(u...).
+    // The function f whose body is y = callee(u...); after pickElements, the element loop of that
+    // call over matrices.
     void build(const qxtest::Callee& aCallee, const std::vector<CG::Type*>& aIns, CG::Type* aOut);
+    // An element loop in aPercent of the calls: a vector, a row or a matrix of 1 to 6 elements
+    // whose operands and outputs are those of the scalar call, element by element.
+    void pickElements(unsigned aPercent = 25);
 
     // Choices, each noted in the description.
     bool pickSingle();
@@ -101,11 +106,16 @@ public:
     Operand floatOperand(bool aSingle, bool aFiniteOnly = false);
     Operand storedOperand(const FxpRef::Format& aFormat);
     void floatOperands(bool aSingle, bool aFiniteOnly = false, size_t aCount = 1);
+    // A complex value whose parts come from floatOperand.
+    Operand complexOperand(bool aSingle, bool aFiniteOnly = false);
 
     // Checks of floating-point outputs against a reference of the input values: bit for bit
     // (NaN matches NaN, zeros by sign) or within aMaxUlps of output 0's type.
     void checkFloat(std::function<double(const std::vector<double>&)> aReference, double aMaxUlps = 0,
                     bool aZeroSignMatters = true);
+    // The same for complex outputs, part by part; the reference takes the complex input values.
+    using ComplexReference = std::function<std::complex<double>(const std::vector<std::complex<double>>&)>;
+    void checkComplex(ComplexReference aReference, double aMaxUlps = 0, bool aZeroSignMatters = true);
     // Checks of fixed-point outputs: output 0's stored integer equals the reference's.
     void checkStored(std::function<FxpRef::BigInt(const std::vector<FxpRef::BigInt>&)> aReference);
 
@@ -115,11 +125,20 @@ public:
     std::vector<std::string> keptNames;
     CG::Fcn* fcn = nullptr;
     bool singleOut = false;
+    std::vector<size_t> dims;  // of the element loop; empty for a scalar call
+    size_t elements = 0;
     std::vector<Operand> operands;
     Check check;
+    // Run once after lowering, before the inputs: sets the globals that the call reads.
+    std::function<void(Call&)> prepare;
     // Inputs to skip: a call's contract leaves them undefined.
     std::function<bool(const std::vector<CG::Value>&)> skip;
 };
+
+// got is expected: NaN matches NaN, zeros match by sign when aZeroSignMatters, else within
+// aMaxUlps of the type (a reference past the largest finite value then admits that value);
+// empty when it is, else what differs.
+std::string compareFloat(double aGot, double aExpected, bool aSingle, double aMaxUlps, bool aZeroSignMatters = true);
 
 // One identity of the table.
 struct Identity {
@@ -128,6 +147,11 @@ struct Identity {
 };
 
 const std::vector<Identity>& identities();
+// The identities of products, quotients, sums, dot products, frexp, saturate, quantize, exp and
+// log, the non-finite constants, fixed-point sign and copysign, arithmetic shift; and those of
+// the random numbers, date and time, CORDIC, Newton-Raphson and index search.
+std::vector<Identity> arithmeticIdentities();
+std::vector<Identity> algorithmIdentities();
 const Identity* findIdentity(const std::string& aName);
 
 // The result of one call: its outcome, its description and what went wrong.

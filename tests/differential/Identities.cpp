@@ -55,6 +55,7 @@ void sqrtFloat(Call& c)
     FloatChoices f = floatChoices(c);
     c.keep({CG::INTRINSIC_ISINF});
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_SQRT).nonFinites(f.snf).inlined(f.inlined), {t}, t);
     c.floatOperands(f.single, !f.snf);
     if (!f.snf) {
@@ -112,6 +113,7 @@ void sqrtFixpt(Call& c)
         c.note("record");
         callee.withOperationType(c.t().fixptType(y.isSigned, 2 * y.wl + (y.isSigned ? 1 : 0), 1.0, 2 * y.exp, 0.0));
     }
+    c.pickElements();
     c.build(callee, {c.fixptType(u)}, c.fixptType(y));
     c.operands.push_back(c.storedOperand(u));
     Big yMax = FxpRef::maxStored<Big>(y);
@@ -126,6 +128,7 @@ void signedSqrtFloat(Call& c)
     FloatChoices f = floatChoices(c);
     c.keep({CG::INTRINSIC_ISINF});
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::algorithm(CG::SIGNEDSQRT).nonFinites(f.snf).inlined(f.inlined), {t}, t);
     c.floatOperands(f.single, !f.snf);
     c.checkFloat(
@@ -139,6 +142,7 @@ void hypotFloat(Call& c)
 {
     FloatChoices f = floatChoices(c);
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_HYPOT).nonFinites(f.snf).inlined(f.inlined), {t, t}, t);
     c.floatOperands(f.single, !f.snf, 2);
     c.checkFloat(
@@ -159,6 +163,7 @@ void absFloat(Call& c)
     FloatChoices f = floatChoices(c);
     c.keep({CG::INTRINSIC_ISNAN});
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_ABS).nonFinites(f.snf).inlined(f.inlined), {t}, t);
     c.floatOperands(f.single);
     // -0 takes the positive branch and stays -0.
@@ -171,6 +176,7 @@ void signFloat(Call& c)
     FloatChoices f = floatChoices(c);
     c.keep({CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN});
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_SIGN).nonFinites(f.snf).inlined(f.inlined), {t}, t);
     c.floatOperands(f.single);
     bool snf = f.snf;
@@ -192,6 +198,7 @@ void copysignFloat(Call& c)
         c.keep({CG::INTRINSIC_ABS});
     }
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_COPYSIGN).nonFinites(f.snf).inlined(f.inlined), {t, t}, t);
     c.floatOperands(f.single, false, 2);
     // The lowered abs keeps -0 (the target's fabs does not), and the negation of -0 is +0.
@@ -216,6 +223,7 @@ void minMaxFloat(Call& c)
                     : kind == 1 ? Callee::intrinsic(CG::INTRINSIC_MAX)
                     : kind == 2 ? Callee::algorithm(CG::MINNAN)
                                 : Callee::algorithm(CG::MAXNAN);
+    c.pickElements();
     c.build(callee.nonFinites(f.snf).inlined(f.inlined), {t, t}, t);
     c.floatOperands(f.single, false, 2);
     int config = f.config;
@@ -246,6 +254,7 @@ void minMaxInteger(Call& c)
     CG::Type* t = c.integer(fmt.wl, fmt.isSigned);
     Callee callee = nanForm ? Callee::algorithm(isMax ? CG::MAXNAN : CG::MINNAN)
                             : Callee::intrinsic(isMax ? CG::INTRINSIC_MAX : CG::INTRINSIC_MIN);
+    c.pickElements();
     c.build(callee.inlined(inlined), {t, t}, t);
     c.operands = {c.storedOperand(fmt), c.storedOperand(fmt)};
     c.checkStored([isMax](const std::vector<Big>& q) { return isMax ? std::max(q[0], q[1]) : std::min(q[0], q[1]); });
@@ -287,6 +296,7 @@ void roundingFloat(Call& c)
     } else {
         c.keep({CG::INTRINSIC_ABS, CG::INTRINSIC_REM, CG::INTRINSIC_FMOD, CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR});
     }
+    c.pickElements();
     c.build(Callee::intrinsic(k.id).strict(strict).inlined(inlined), {c.floatType(inSingle)}, c.floatType(outSingle));
     c.floatOperands(inSingle);
     CG::Intrinsic id = k.id;
@@ -348,6 +358,7 @@ void remainderFloat(Call& c)
     c.keep({CG::INTRINSIC_FMOD, CG::INTRINSIC_FLOOR, CG::INTRINSIC_FIX, CG::INTRINSIC_ROUND, CG::INTRINSIC_ABS,
             CG::INTRINSIC_ISFINITE, CG::INTRINSIC_GET_NAN});
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::intrinsic(isMod ? CG::INTRINSIC_MOD : CG::INTRINSIC_REM).nonFinites(f.snf).inlined(f.inlined),
             {t, t}, t);
     c.floatOperands(f.single, false, 2);
@@ -388,6 +399,7 @@ void remainderInteger(Call& c)
     c.keep({CG::INTRINSIC_FMOD, CG::INTRINSIC_FLOOR, CG::INTRINSIC_FIX, CG::INTRINSIC_ROUND, CG::INTRINSIC_ABS,
             CG::INTRINSIC_ISFINITE, CG::INTRINSIC_GET_NAN});
     CG::Type* t = c.fixptType(fmt);
+    c.pickElements();
     c.build(Callee::intrinsic(isMod ? CG::INTRINSIC_MOD : CG::INTRINSIC_REM)
                 .inlined(inlined)
                 .withModes(modes.first, modes.second),
@@ -431,6 +443,7 @@ void absFixpt(Call& c)
     bool inlined = c.pickInline();
     c.pickConfiguration();
     c.keep({CG::INTRINSIC_ISNAN});
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_ABS).inlined(inlined).withModes(modes.first, modes.second),
             {c.fixptType(u)}, c.fixptType(y));
     c.operands.push_back(c.storedOperand(u));
@@ -455,6 +468,7 @@ void minMaxFixpt(Call& c)
     bool inlined = c.pickInline();
     c.pickConfiguration();
     c.keep({CG::INTRINSIC_ISNAN});
+    c.pickElements();
     c.build(Callee::intrinsic(isMax ? CG::INTRINSIC_MAX : CG::INTRINSIC_MIN)
                 .inlined(inlined)
                 .withModes(modes.first, modes.second),
@@ -486,6 +500,7 @@ void ldexpFloat(Call& c)
     FxpRef::Format n{c.rng.chance(70), widths[c.rng.below(3)], 0};
     c.note("n " + FxpRef::describe(n));
     CG::Type* t = c.floatType(single);
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_LDEXP).nonFinites(snf).inlined(inlined), {t, c.integer(n.wl, n.isSigned)},
             t);
     c.operands = {c.floatOperand(single, !snf), c.storedOperand(n)};
@@ -507,6 +522,7 @@ void powFloat(Call& c)
             CG::INTRINSIC_SIN, CG::INTRINSIC_ATAN2, CG::INTRINSIC_ISNAN, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISFINITE,
             CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF});
     CG::Type* t = c.floatType(f.single);
+    c.pickElements();
     c.build(Callee::intrinsic(CG::INTRINSIC_POW).nonFinites(f.snf).inlined(f.inlined), {t, t}, t);
     c.operands = {c.floatOperand(f.single, !f.snf), c.floatOperand(f.single, !f.snf)};
     bool single = f.single;
@@ -566,6 +582,16 @@ const std::vector<Identity> kIdentities = {
 
 }  // namespace
 
-const std::vector<Identity>& identities() { return kIdentities; }
+const std::vector<Identity>& identities()
+{
+    static const std::vector<Identity> all = [] {
+        std::vector<Identity> v = kIdentities;
+        for (const std::vector<Identity>& more : {arithmeticIdentities(), algorithmIdentities()}) {
+            v.insert(v.end(), more.begin(), more.end());
+        }
+        return v;
+    }();
+    return all;
+}
 
 }  // namespace qxdiff

@@ -336,9 +336,9 @@ TEST_F(TflCallTest, ConvolutionWithReplacementBypassesTheFallback)
     const CG::TflQuery& q = tfl->queries()[0];
     EXPECT_EQ(q.mId, 14);
     EXPECT_EQ(q.mNumInputs, 10u);
-    EXPECT_EQ(q.mInTypes, std::vector<std::string>({"double", "double", "double", "int32", "int32", "int32", "int32",
+    EXPECT_EQ(q.inTypeNames(), std::vector<std::string>({"double", "double", "double", "int32", "int32", "int32", "int32",
                                                     "int32", "int32", "int32"}));
-    EXPECT_EQ(q.mOutTypes, std::vector<std::string>{"void"});
+    EXPECT_EQ(q.outTypeNames(), std::vector<std::string>{"void"});
     EXPECT_EQ(q.mNumOutputs, 0u);
     auto* info = dynamic_cast<CG::AlgorithmTflInfoConvCorr1d*>(seenInfo);
     ASSERT_NE(info, nullptr);
@@ -607,9 +607,9 @@ TEST_F(DispatchTest, LookupQueryEntriesByEvenSpacing)
         const CG::TflQuery& q = tfl->queries()[0];
         EXPECT_EQ(q.mId, 50);
         EXPECT_EQ(q.mNumInputs, even ? 10u : 7u);
-        EXPECT_EQ(q.mInTypes[0], "double");  // the element type of the matrix input
-        EXPECT_EQ(q.mInTypes.back(), "double[5x5]");
-        EXPECT_EQ(q.mOutTypes, std::vector<std::string>{"double[2x1]"});
+        EXPECT_EQ(q.inTypeNames()[0], "double");  // the element type of the matrix input
+        EXPECT_EQ(q.inTypeNames().back(), "double[5x5]");
+        EXPECT_EQ(q.outTypeNames(), std::vector<std::string>{"double[2x1]"});
         EXPECT_EQ(q.mNumOutputs, 1u);
         EXPECT_EQ(std::vector<int>({seen.getN(), seen.getIndexSearchMethod(), seen.getInterpMethod(),
                                     seen.getExtrapMethod(), seen.getRoundingMode(), seen.getOverflowMode()}),

@@ -125,6 +125,44 @@ CG::Fcn* LoweringTest::callFcn(const char* aName, const Callee& aCallee, const s
     return fcn;
 }
 
+CG::Fcn* LoweringTest::callFcnOnElements(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                                         CG::Type* aOut, const std::vector<size_t>& aDims)
+{
+    std::vector<CG::Type*> ins;
+    for (CG::Type* in : aIns) {
+        ins.push_back(t().staticMatrixType(in, aDims));
+    }
+    CG::Type* out = t().staticMatrixType(aOut, aDims);
+    CG::Fcn* fcn = makeFcn(aName, ins, {out});
+    auto f = facade(fcn);
+    // The callee of the element, made by a call on constants that is not inserted.
+    std::vector<CG::Expr*> zeros;
+    for (CG::Type* in : aIns) {
+        zeros.push_back(f->numericConstE(in, 0));
+    }
+    CG::AlgorithmFcnInfo info(aCallee.operationType, 0, 0, 0);
+    const CG::AlgorithmFcnInfo* record = aCallee.record ? aCallee.record.get() : aCallee.operationType ? &info : nullptr;
+    CG::AbstractCallExpr* scalarCall =
+        aCallee.isIntrinsic ? f->getIntrinsicFcnCall(static_cast<CG::Intrinsic>(aCallee.identity), aIns, {aOut}, zeros,
+                                                     &aCallee.modes, record)
+                            : f->getIntrinsicFcnCall(static_cast<CG::AlgorithmIntrinsic>(aCallee.identity), aIns, {aOut},
+                                                     zeros, &aCallee.modes, record);
+    CG::CalleeFcn* callee = CG::CalleeFcn::cast(scalarCall->calleeFcn());
+    callee->attributes().generateInlinedCode = aCallee.inlineCode;
+    callee->attributes().supportNonFinites = aCallee.supportNonFinites;
+    callee->attributes().hasTflImpl = aCallee.keptForTarget;
+    callee->attributes().strictRounding = aCallee.strictRounding;
+    std::vector<CG::Expr*> inputs;
+    for (unsigned i = 0; i < fcn->numInputs(); ++i) {
+        inputs.push_back(f->derefE(fcn->inputVar(i)));
+    }
+    CG::Expr* call = f->callE(callee, inputs, out);
+    call->setMathModes(aCallee.modes);
+    f->insertRegionAtEnd(f->basicBlockR(f->assignS(fcn->outputVar(0), call)));
+    fcn->cfg()->makeCompact();
+    return fcn;
+}
+
 CG::Fcn* LoweringTest::callFcnWith(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aCalleeIns,
                                    const std::vector<CG::Type*>& aIns, const std::vector<CG::Type*>& aOuts,
                                    const Arguments& aArguments)

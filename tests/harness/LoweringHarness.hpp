@@ -163,6 +163,11 @@ public:
     // writing the function's outputs.
     CG::Fcn* callFcn(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
                      const std::vector<CG::Type*>& aOuts);
+    // The element loop of a call: "name"(u...) -> y over matrices of aDims elements whose body is
+    // y = callee(u...) with the callee taking and giving one element (aIns, aOut) and the call
+    // typed as the matrix of aOut.
+    CG::Fcn* callFcnOnElements(const char* aName, const Callee& aCallee, const std::vector<CG::Type*>& aIns,
+                               CG::Type* aOut, const std::vector<size_t>& aDims);
     // The arguments of a call in a function: built from its parameters.
     using Arguments = std::function<std::vector<CG::Expr*>(CG::FixptConstructionFacade& aBuild, CG::Fcn* aFcn)>;
     // A function "name"(aIns) -> (aOuts) of the module whose body is y = callee(aArguments) with

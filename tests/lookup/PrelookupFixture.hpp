@@ -95,7 +95,7 @@ public:
     CG::AlgorithmFcnInfo record(const PrelookupSpec& aSpec, CG::Var* aMaxIndex, CG::Var* aPrevIndex)
     {
         CG::AlgorithmFcnInfo info(nullptr, 0, 0, 0);
-        maxIndexConst = std::make_shared<CG::SymbolicSize>("maxIndexConst", fMaxIndexValue);
+        CG::SymbolicSize* maxIndexConst = CG::SymbolicSizeFactory::size64(ctx.get(), static_cast<int64_t>(fMaxIndexValue));
         std::vector<CG::AlgorithmInternals> entries = {
             {"evenSpacingFormat", int32_t(aSpec.evenFormat)},
             {"BeginIndexSearchUsingPreviousIndexResult", int32_t(aSpec.prevIndex)},
@@ -106,7 +106,7 @@ public:
             {"cgRndMeth", int32_t(aSpec.rounding)},
             {"cgUseMaxIndexValue", int32_t(aSpec.constMaxIndex)},
             {"cgmaxIndexVar", aMaxIndex},
-            {"cgmaxIndexConst", maxIndexConst.get()},
+            {"cgmaxIndexConst", maxIndexConst},
             {"OutputOnlyTheIndex", int32_t(aSpec.indexOnly)},
             {"ExtrapMethod", int32_t(aSpec.extrap)},
             {"cgIndexingMode", int32_t(aSpec.classic)},
@@ -244,8 +244,6 @@ public:
         TypeSet ts = types(aTypes);
         return prelookupFcn(aName, aSpec, ts.u, ts.bp, aNumBp, ts.index, ts.fraction, CG::PRELOOKUP, aEdit);
     }
-
-    std::shared_ptr<CG::SymbolicSize> maxIndexConst;
 
 private:
     uint64_t fMaxIndexValue = 0;

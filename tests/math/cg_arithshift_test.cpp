@@ -385,7 +385,7 @@ TEST_P(ArithShiftFloatTest, ScalesByTwoToTheBinaryPointShiftMinusTheAmount)
     const auto& queries = CG::TflTarget::of(ctx.get()).queries();
     ASSERT_EQ(queries.size(), c.complex ? 2u : 1u);
     EXPECT_EQ(queries[0].mId, 43);
-    EXPECT_EQ(queries[0].mInTypes, std::vector<std::string>({real == dbl() ? "double" : "single", "int32"}));
+    EXPECT_EQ(queries[0].inTypeNames(), std::vector<std::string>({real == dbl() ? "double" : "single", "int32"}));
     bool single = real == sgl();
     for (double u : {1.5, -0.375, 1e-300, 3e38, -7.0}) {
         for (int s = -10; s <= 10; ++s) {

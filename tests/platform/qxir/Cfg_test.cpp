@@ -139,6 +139,29 @@ TEST_F(CfgTest, ConnectingPastAnIfDropsItAtCompaction)
     EXPECT_EQ(body(), "    y = 7.0;\n");
 }
 
+TEST_F(CfgTest, ConnectingPastAStatementOfAStraightLineDropsItAtCompaction)
+{
+    SeseStmt* one = assignY(1);
+    SeseStmt* two = assignY(2);
+    SeseStmt* three = assignY(3);
+    f->insertRegionAtEnd(f->basicBlockR({one, two, three}));
+    fcn->cfg()->makeCompact();
+    fcn->cfg()->connectToEdge(one->outEdge(0), two->outEdge(0));
+    fcn->cfg()->makeCompact();
+    EXPECT_EQ(verify(fcn), "");
+    EXPECT_TRUE(one->isInGraph());
+    EXPECT_FALSE(two->isInGraph());
+    EXPECT_TRUE(three->isInGraph());
+    std::vector<Stmt*> listed;
+    for (Node* n = fcn->cfg()->firstNode(); n != nullptr; n = n->nextNode()) {
+        if (n->isStmt()) {
+            listed.push_back(static_cast<Stmt*>(n));
+        }
+    }
+    EXPECT_EQ(listed, (std::vector<Stmt*>{one, three}));
+    EXPECT_EQ(body(), "    y = 1.0;\n    y = 3.0;\n");
+}
+
 // A compaction with nothing changed since the last one is free; any change makes the next one
 // do its work.
 TEST_F(CfgTest, EveryChangeAfterACompactionIsCompactedAgain)

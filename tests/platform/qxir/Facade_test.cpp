@@ -2,6 +2,9 @@
 // name, construction functions, locals, hoisting and source locations.
 #include "IrFixture.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "qxir/AlgorithmFcnInfo.hpp"
 #include "qxir/CallExprBuilder.hpp"
 #include "qxir/ExprTools.hpp"
@@ -84,7 +87,13 @@ TEST_F(FacadeTest, StrictRoundingFollowsTheTargetUnlessSetPerIdentity)
 TEST_F(FacadeTest, LibraryCallsCopyTheirRecordAndMultiOutputCallsWriteThroughAddresses)
 {
     CG::AlgorithmFcnInfo info(dbl(), 1, 12, -1);
-    info.setInternals({{"Transformation", int32_t(1)}});
+    // The record's texts are the caller's, and the caller's buffers go: the copy keeps its own.
+    char key[] = "Mode";
+    char value[] = "Binary";
+    char internalKey[] = "Transformation";
+    char text[] = "Rounded";
+    info.setInternals({{internalKey, int32_t(1)}, {"Kind", text}});
+    info.setParameters({{key, value}});
     CG::Var* s = f->localV(dbl(), "s");
     CG::Var* c = f->localV(dbl(), "c");
     std::vector<CG::Var*> outs{s, c};
@@ -92,11 +101,17 @@ TEST_F(FacadeTest, LibraryCallsCopyTheirRecordAndMultiOutputCallsWriteThroughAdd
         f->getIntrinsicFcnCall(CG::CEXP, {dbl()}, {dbl(), dbl()}, {u()}, nullptr, &info, &outs);
     ASSERT_TRUE(CG::MultiOutputCallExpr::isa(call));
     info.setNumIterations(99);
+    for (char* buffer : {key, value, internalKey, text}) {
+        std::fill(buffer, buffer + std::strlen(buffer), 'x');
+    }
     auto* callee = CG::LibraryFcn::cast(call->calleeFcn());
     ASSERT_NE(callee, nullptr);
     EXPECT_EQ(callee->intrinsic(), CG::CEXP);
     EXPECT_EQ(callee->getAlgorithmInfo()->getNumIterations(), 12u);
-    EXPECT_EQ(callee->getAlgorithmInfo()->internals().getValueI(callee->getAlgorithmInfo()->getAInterIdx("Transformation")), 1);
+    const CG::AlgorithmFcnInfo* copy = callee->getAlgorithmInfo();
+    EXPECT_EQ(copy->internals().getValueI(copy->getAInterIdx("Transformation")), 1);
+    EXPECT_STREQ(copy->internals().getValueText(copy->getAInterIdx("Kind")), "Rounded");
+    EXPECT_STREQ(copy->getParamValue(copy->getAParamIdx("Mode")), "Binary");
     EXPECT_EQ(call->numInputs(), 1u);
     EXPECT_EQ(call->numOutputs(), 2u);
     EXPECT_EQ(CG::VarExpr::cast(call->output(1))->var(), c);

@@ -126,8 +126,23 @@ TEST_F(SupportTest, NameMapsHoldManyValuesPerNameAndDieWithTheirPool)
     EXPECT_EQ(cg_prop_lookup_first(map, "f"), &a);
     EXPECT_EQ(cg_prop_lookup_all(map, "f"), (std::vector<void*>{&a, &b}));
     EXPECT_EQ(cg_prop_lookup_first(map, "h"), nullptr);
+    cg_prop_insert_entry(map, "f", &a);
+    std::vector<void*> seen;
+    for (void* value : cg_prop_values(map, "f")) {
+        seen.push_back(value);
+    }
+    EXPECT_EQ(seen, (std::vector<void*>{&a, &b, &a}));
+    EXPECT_EQ(cg_prop_num_entries(map), 4u);
+    // Removing a value takes every copy of it and keeps the others in order.
     cg_prop_remove_value(map, &a);
     EXPECT_EQ(cg_prop_lookup_first(map, "f"), &b);
+    EXPECT_EQ(cg_prop_lookup_all(map, "f"), std::vector<void*>{&b});
+    EXPECT_EQ(cg_prop_num_entries(map), 2u);
+    cg_prop_remove_value(map, &b);
+    EXPECT_TRUE(cg_prop_values(map, "f").empty());
+    EXPECT_TRUE(cg_prop_values(map, "g").empty());
+    cg_prop_insert_entry(map, "f", &b);
+    EXPECT_EQ(cg_prop_lookup_all(map, "f"), std::vector<void*>{&b});
     cg_pool_destroy(pool);
 }
 

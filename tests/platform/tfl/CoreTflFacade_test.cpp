@@ -58,8 +58,8 @@ TEST_F(CoreTflFacadeTest, UnconfiguredQueriesAnswerNullAndAreRecordedInOrder)
     ASSERT_EQ(q.size(), 5u);
     EXPECT_EQ(q[0].mKind, TflQuery::REPLACEMENT);
     EXPECT_EQ(q[0].mId, TFL_FIR2D);
-    EXPECT_EQ(q[0].mInTypes, (std::vector<std::string>{"double", "int32"}));
-    EXPECT_EQ(q[0].mOutTypes, (std::vector<std::string>{"double"}));
+    EXPECT_EQ(q[0].inTypeNames(), (std::vector<std::string>{"double", "int32"}));
+    EXPECT_EQ(q[0].outTypeNames(), (std::vector<std::string>{"double"}));
     EXPECT_EQ(q[0].mNumInputs, 2u);
     EXPECT_EQ(q[0].mNumOutputs, 1u);
     EXPECT_TRUE(q[0].mHasInfo);
@@ -70,24 +70,24 @@ TEST_F(CoreTflFacadeTest, UnconfiguredQueriesAnswerNullAndAreRecordedInOrder)
     EXPECT_EQ(q[1].mKind, TflQuery::CONCEPTUAL_FCN);
     EXPECT_EQ(q[1].mName, "sat_add");
     EXPECT_EQ(q[1].mId, -1);
-    EXPECT_EQ(q[1].mInTypes, (std::vector<std::string>{"int16", "int16"}));
-    EXPECT_EQ(q[1].mOutTypes, (std::vector<std::string>{"int16"}));
+    EXPECT_EQ(q[1].inTypeNames(), (std::vector<std::string>{"int16", "int16"}));
+    EXPECT_EQ(q[1].outTypeNames(), (std::vector<std::string>{"int16"}));
     EXPECT_EQ(q[1].mLookupMode, 2);
 
     EXPECT_EQ(q[2].mKind, TflQuery::CONCEPTUAL_EXPR);
     EXPECT_EQ(q[2].mId, TFL_PI);
     EXPECT_EQ(q[2].mNumInputs, 1u);
-    EXPECT_EQ(q[2].mOutTypes, (std::vector<std::string>{"single"}));
+    EXPECT_EQ(q[2].outTypeNames(), (std::vector<std::string>{"single"}));
 
     EXPECT_EQ(q[3].mKind, TflQuery::CONSTANT);
     EXPECT_EQ(q[3].mId, TFL_EPS);
     EXPECT_TRUE(q[3].mInTypes.empty());
-    EXPECT_EQ(q[3].mOutTypes, (std::vector<std::string>{"single"}));
+    EXPECT_EQ(q[3].outTypeNames(), (std::vector<std::string>{"single"}));
 
     EXPECT_EQ(q[4].mId, TFL_LOOKUPND);
     EXPECT_FALSE(q[4].mHasInfo);
     EXPECT_EQ(q[4].mNumInputs, 0u);
-    EXPECT_EQ(q[4].mOutTypes, (std::vector<std::string>{"uint8"}));
+    EXPECT_EQ(q[4].outTypeNames(), (std::vector<std::string>{"uint8"}));
     for (const TflQuery& one : q) {
         EXPECT_FALSE(one.mAnswered);
     }
@@ -226,7 +226,7 @@ TEST_F(CoreTflFacadeTest, LdexpDeclinesQueriesOfAnotherShape)
     EXPECT_EQ(noGraph.ctx(), ctx.get());
     EXPECT_EQ(noGraph.getConceptualExpr(TFL_LDEXP, {readU(), readK()}, {dbl(), intT(32)}, {dbl()}), nullptr);
     EXPECT_EQ(queries().size(), cases.size() + 1);
-    EXPECT_EQ(queries().back().mInTypes, (std::vector<std::string>{"double", "int32"}));
+    EXPECT_EQ(queries().back().inTypeNames(), (std::vector<std::string>{"double", "int32"}));
 }
 
 TEST_F(CoreTflFacadeTest, TheLdexpFunctionVerifiesAndComputesXTimesTwoToTheE)
