@@ -347,6 +347,11 @@ bool CGLookupndLower::mInitFromCallExpr()
     if (n >= 3) {
         fInlineFunction = true;
     }
+    // The utility function has no spacing inputs: breakpoints given as first breakpoint and
+    // spacing are always looked up inline.
+    if (fEvenSpacingFormat) {
+        fInlineFunction = true;
+    }
     // Inside a scalarisation loop the previous indices of the element are entries of the
     // previous-index variable that the utility function's "prevIndex" input cannot address;
     // inline, each prelookup indexes them with the loop index itself.
@@ -689,7 +694,7 @@ SeseStmt* CGLookupndLower::interpolationS(Var* aOutput, Var* aMaxIndexVar, Var* 
     // The indices and fractions are already of the index and fraction types: the types the
     // interpolation's clipping casts them to are those, not double (which would not fit
     // "bpIndices" and "fractions" of other types).
-    Var* commonIndexVar = isFloat(fIndexType) && fIndexType == doubleT() ? dummyVar : localV(fIndexType, "dummyIndex");
+    Var* commonIndexVar = fIndexType == doubleT() ? dummyVar : localV(fIndexType, "dummyIndex");
     Var* commonFractionVar = fFracType == doubleT() ? dummyVar : localV(fFracType, "dummyFraction");
     uint32_t interp = fInterpMethod == LOOKUP_ABOVE_INTRP || fInterpMethod == LOOKUP_NEAREST_INTRP ? LOOKUP_FLAT_INTRP
                                                                                                  : fInterpMethod;

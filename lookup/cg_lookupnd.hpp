@@ -28,7 +28,10 @@ class AlgorithmFcnInfo;
 // Beyond the letter of the steps: the loop indices handed on ("loopUtilVar",
 // "scalarizationLoopUtilVar") are assigned before use; a prelookup that uses a previous index
 // stays in the scalarisation loop; a power-of-two spacing is handed on only to dimensions whose
-// search is the even one; extrapolation other than clip and linear is refused; a utility
+// search is the even one; breakpoints given as first breakpoint and spacing are looked up inline
+// (the utility function has no spacing inputs); extrapolation other than clip and linear is
+// refused; an unwritten fraction reads 0; the interpolation's common index and fraction types
+// are the lookup's own; a scalarised lookup with a previous index is inlined; a utility
 // function found by name serves only a call of its signature and long name (others get a new
 // function under the name with "_%d").
 class CGLookupndLower : public CGLookupLower {

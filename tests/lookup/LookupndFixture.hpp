@@ -46,6 +46,8 @@ struct LookupSpec {
     std::vector<int> log2;
     std::vector<bool> uIsScalar;  // UsIsScalar per dimension (empty: all)
     bool complexTable = false;
+    // Breakpoints as first breakpoint (an input) and spacing (a constant) per dimension.
+    std::vector<double> spacingFormat;
     // The call is the staged lookup (library 27 to 32, y its result) rather than the n-D lookup.
     bool staged = false;
     // Inputs and output are matrices of this many elements (0: scalars).
@@ -84,7 +86,8 @@ public:
         }
         std::vector<size_t> tableDims;
         for (uint32_t i = 0; i < n; ++i) {
-            builder.addInput(("bp" + std::to_string(i)).c_str(), t().staticMatrixType(bpType(s, i), {bpCount(s, i), 1}));
+            CG::Type* bp = s.spacingFormat.empty() ? t().staticMatrixType(bpType(s, i), {bpCount(s, i), 1}) : bpType(s, i);
+            builder.addInput(("bp" + std::to_string(i)).c_str(), bp);
             tableDims.push_back(bpCount(s, i));
         }
         if (n == 1) {
@@ -124,6 +127,9 @@ public:
         std::vector<CG::Expr*> inputs;
         for (uint32_t i = 0; i < 2 * n + 1; ++i) {
             inputs.push_back(f->varE(fcn->inputVar(i)));
+            if (!s.spacingFormat.empty() && i >= n && i < 2 * n) {
+                inputs.push_back(f->numericConstE(bpType(s, i - n), s.spacingFormat[i - n]));
+            }
         }
         for (uint32_t i = 0; i < n; ++i) {
             inputs.push_back(f->uint32E(bpCount(s, i)));
@@ -132,8 +138,11 @@ public:
             inputs.push_back(f->varE(fcn->outputVar(0)));
         } else {
             // The table lookup takes values.
-            for (uint32_t i = 0; i < 2 * n + 1; ++i) {
-                inputs[i] = f->derefE(fcn->inputVar(i));
+            for (unsigned i = 0; i < inputs.size(); ++i) {
+                if (CG::VarExpr::isa(inputs[i])) {
+                    CG::Var* v = inputs[i]->var();
+                    inputs[i] = f->derefE(v);
+                }
             }
         }
         std::vector<CG::Type*> types;
@@ -186,7 +195,7 @@ public:
     {
         auto key = [&](const std::string& aKey) { return ctx->intern(aKey); };
         std::vector<CG::AlgorithmInternals> in = {
-            {key("evenSpacingFormat"), 0},
+            {key("evenSpacingFormat"), s.spacingFormat.empty() ? 0 : 1},
             {key("isEveryDimPower2Spaced"), 0},
             {key("aSupportTunableTableSize"), 0},
             {key("maxIndexVar"), aMaxIndex},

@@ -503,6 +503,51 @@ TEST_F(OneCallTest, Pow2DimensionOfABinarySearchLowersEndToEnd)
     }
 }
 
+TEST_F(OneCallTest, FirstBreakpointAndSpacingFormat)
+{
+    // Breakpoints given as their first one and a spacing: 0, 0.5, 1, 1.5 and -3, -1, 1.
+    for (uint32_t dims : {1U, 2U}) {
+        SCOPED_TRACE(std::to_string(dims) + "-D");
+        qxtest::FreshFixture<OneCallTest> t;
+        Row row;
+        row.dims = dims;
+        row.spacing = Spacing::EVEN;
+        LookupSpec spec = t.specOf(row);
+        std::vector<std::vector<double>> bp = {{0, 0.5, 1, 1.5}, {-3, -1, 1}};
+        spec.bpCount = {4, 3};
+        spec.spacingFormat = {0.5, 2};
+        CG::Fcn* f = t.lookupFcn("f", spec);
+        {
+            CG::AssertionRecorder recorder(CG::AssertionRecorder::RECORD_AND_RETURN);
+            t.lower();
+            ASSERT_EQ(recorder.texts(), std::vector<std::string>{});
+        }
+        ASSERT_EQ(t.verifyAll(), "");
+        EXPECT_EQ(t.remainingCallees(t.module), std::vector<std::string>{});
+        bp.resize(dims);
+        Reference ref{row, bp, {}, 0.0};
+        for (size_t k = 0; k < (dims == 1 ? 4U : 12U); ++k) {
+            ref.table.push_back(static_cast<double>(k * 5 % 9));
+        }
+        for (double u0 : probes(bp[0])) {
+            for (double u1 : dims == 2 ? probes(bp[1]) : std::vector<double>{0}) {
+                std::vector<CG::Value> args = {t.interp().make(f->inputType(0), u0)};
+                if (dims == 2) {
+                    args.push_back(t.interp().make(f->inputType(1), u1));
+                }
+                args.push_back(t.interp().make(f->inputType(dims), bp[0][0]));
+                if (dims == 2) {
+                    args.push_back(t.interp().make(f->inputType(3), bp[1][0]));
+                }
+                args.push_back(t.interp().makeMatrix(f->inputType(2 * dims), ref.table));
+                std::vector<double> u = {u0, u1};
+                u.resize(dims);
+                EXPECT_NEAR(t.interp().run(f, args)[0].toDouble(), ref.value(u), 1e-12) << u0 << ", " << u1;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairwise, RoadTest, ::testing::ValuesIn(pairwiseRows()),
                          [](const auto& aInfo) { return aInfo.param.name(); });
 INSTANTIATE_TEST_SUITE_P(Full, RoadTest, ::testing::ValuesIn(fullRows()),
