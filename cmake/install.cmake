@@ -13,6 +13,8 @@ install(TARGETS qxir_algorithm ${QXALG_PLATFORM_TARGETS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES lowering/algorithmlowermodule.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qxir_algorithm/lowering)
+# The switches the library exports.
+install(FILES facade/loweringswitches.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qxir_algorithm/facade)
 # The libraries' internal/ headers are their own implementation, not part of their interface.
 foreach(folder fxp qxir services tfl construct support xform ozt)
   install(DIRECTORY platform/${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform/${folder}

@@ -138,7 +138,7 @@ void AlgorithmLoweringFacade::setUtilityFcnName(const char* aName)
     if (mSharedUtilities == nullptr) {
         mUseAltUtilityFcnName = length >= 32 && mAltUtilityFcnName != nullptr;
     }
-    if (BXFEAT_KMZCGUtilFunctionSanityChecker.isOn()) {
+    if (BXFEAT_KMZCGUtilFunctionSanityChecker->isOn()) {
         mUseAltUtilityFcnName = false;
     }
 }
@@ -525,7 +525,8 @@ bool AlgorithmLoweringFacade::buildLookupQuery(AbstractCallExpr* aCallExpr, TflQ
     bool evenSpacing = intInternal("evenSpacingFormat") != 0;
     unsigned n = static_cast<unsigned>(aNumDims);
     unsigned numEntries = (evenSpacing ? 3 * n : 2 * n) + 1;
-    ALG_CHECK_OR_RETURN(aCallExpr->numInputs() == numEntries + 1,
+    // The call has one further input per dimension between the table and the output.
+    ALG_CHECK_OR_RETURN(aCallExpr->numInputs() == numEntries + n + 1,
                         "an n-D lookup call has its inputs, breakpoints, table and output", false);
     // An entry read through its variable: the variable's type (the element type of a static
     // matrix, for the inputs) and its value.
@@ -562,7 +563,7 @@ bool AlgorithmLoweringFacade::buildLookupQuery(AbstractCallExpr* aCallExpr, TflQ
     if (!varEntry(input++, false)) {
         return false;
     }
-    Expr* output = aCallExpr->input(input);
+    Expr* output = aCallExpr->input(aCallExpr->numInputs() - 1);
     Var* outVar = ExprTools::canBeFcnInput(output, true);
     ALG_CHECK_OR_RETURN(outVar != nullptr, "the inputs of an n-D lookup call are variables", false);
     aQuery.outTypes.push_back(outVar->type());

@@ -6,7 +6,9 @@
 
 #include "lookup/cg_interp.hpp"
 #include "lookup/cg_interpndsfun.hpp"
+#include "lookup/cg_lookupnd.hpp"
 #include "lookup/cg_rtprelookup.hpp"
+#include "lookup/cg_vq_lookupnd.hpp"
 #include "lookup/cg_vq_prelookup.hpp"
 #include "math/cg_arithshift.hpp"
 
@@ -20,6 +22,8 @@ const FacadeLowerers& FacadeLowerers::standard()
         l.prelookup = &runFacadeLowerer<CGPrelookupLower>;
         l.indexSearch = &runFacadeLowerer<CGIndexSearchLower>;
         l.vqIndexSearch = &runFacadeLowerer<CGVQIndexSearchLower>;
+        l.lookupnd = &runFacadeLowerer<CGLookupndLower>;
+        l.vqLookupnd = &runFacadeLowerer<CGVQLookupndLower>;
         l.interpnd = &runFacadeLowerer<CGInterpndLower>;
         l.vqInterpnd = &runFacadeLowerer<CGVQInterpndLower>;
         l.interpndSfun = &runFacadeLowerer<CGInterpndSfunLower>;

@@ -2,7 +2,11 @@
 // configuration).
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "lookup/cg_lookupnd.hpp"
+#include "qxir/AlgorithmFcnInfo.hpp"
 
 namespace CG {
 
@@ -10,9 +14,9 @@ class FcnBuilder;
 
 // Lowers an n-D lookup as its base does and then, for suitable tables, wraps the result in a
 // choice between an approximated or stub table (a call of the table lookup algorithm 33) and
-// the exact lookup. The replaced operations are the seams of the design-verification work
-// that fills them; until then they answer as the base does and lower() leaves the call as it is
-// (the dispatcher's row is off).
+// the exact lookup, guarded by boolean locals ("vqApproximateLookupTable",
+// "vqStubBoundedLookupTable" or "vqStubLookupTable") that the design-verification tools set. A
+// previous index is never used; only the even spacing format forces the inline form.
 class CGVQLookupndLower : public CGLookupndLower {
 public:
     using CGLookupndLower::CGLookupndLower;
@@ -24,12 +28,32 @@ public:
     void mInitPrevIndex() override;
     void mMarkUtilFcn(Fcn* aFcn) override;
     Region* mFinalizeRegion(Var* aLoopVar, Region* aPreRegion, Region* aBodyRegion, ForEntryStmt* aLoopStmt) override;
-    // Adds the breakpoint inputs to a function builder; does nothing until filled.
+    // Adds the breakpoint inputs to a function builder.
     virtual void mAddBpInputs(FcnBuilder& aBuilder);
     // Does nothing.
     virtual void mEmptyHook();
-    // Appends the breakpoint arguments at a running index; does nothing until filled.
+    // Appends the breakpoint arguments at a running index.
     virtual void mAddBpArgs(std::vector<Expr*>& aArgs, uint32_t& aIndex);
+
+private:
+    // The inputs of one approximation call: per dimension the input element, per dimension the
+    // constant breakpoints and their count (empty without a constant value), the table
+    // constant, then room for the variant, the output's zero and (up to two dimensions) the
+    // rounding flags; the output type and the record.
+    struct Approximation {
+        std::vector<Expr*> inputs;
+        std::vector<Type*> inputTypes;
+        Type* outputType = nullptr;
+        std::unique_ptr<AlgorithmFcnInfo> record;
+    };
+    void makeApproximation(Var* aLoopVar);
+    void releaseApproximation();
+    // y[aLoopVar] = the table lookup call of the variant (0 stub, 1 approximated table).
+    Region* approximationR(uint32_t aVariant, Var* aLoopVar);
+    // The description's types allow an approximated or stub table.
+    bool approximationMayApply() const;
+
+    Approximation fApprox;
 };
 
 }  // namespace CG

@@ -12,6 +12,8 @@
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Fcn.hpp"
 #include "qxir/MemPool.hpp"
+#include "qxir/Cfg.hpp"
+#include "qxir/Expr.hpp"
 #include "qxir/Prof.hpp"
 #include "qxir/Prop.hpp"
 #include "qxir/TypeChecker.hpp"
@@ -71,6 +73,24 @@ void runDriver(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const char* aP
 
 }  // namespace
 
+bool hasStagedLookupCall(CG::Scope* aScope)
+{
+    bool found = false;
+    forEachFunction(aScope, [&](CG::Fcn* aFcn) {
+        CG::Cfg* graph = aFcn->cfg();
+        for (CG::Node* n = graph ? graph->firstNode() : nullptr; !found && n != nullptr; n = n->nextNode()) {
+            CG::AbstractCallExpr* call = CG::AbstractCallExpr::cast(n);
+            CG::LibraryFcn* callee = call ? CG::LibraryFcn::cast(call->calleeFcn()) : nullptr;
+            if (callee == nullptr || !call->isAttached()) {
+                continue;
+            }
+            int id = callee->intrinsic();
+            found = id == CG::PRELOOKUP || id == CG::PRELOOKUP_FCN || (id >= CG::INTERPND && id <= CG::LOOKUPND);
+        }
+    });
+    return found;
+}
+
 const LoweringSteps& LoweringSteps::standard()
 {
     static const LoweringSteps steps{&runXlateFacade, &runLoweringFacade, &runDriver};
@@ -89,7 +109,7 @@ void algorithmLowerModuleWith(const LoweringSteps& aSteps, CG::Scope* aModuleSco
     uint32_t config = aLower4BXVQ ? AlgorithmLoweringInterface::LOWER4BXVQ
                                   : (aLower4PLC ? AlgorithmLoweringInterface::LOWER4PLC : 0);
     ContainedRun().run([&] {
-        for (unsigned pass = 0; pass < NUM_LOWERING_PASSES; ++pass) {
+        auto pass = [&]() {
             if (aLowerLibraryFcns) {
                 aSteps.translate(aModuleScope, config);
                 aSteps.facade(aModuleScope, aUtilityScope, aPrefix, aLower4BXVQ, aUseUtilityScope, aLowerLibraryFcns,
@@ -99,6 +119,15 @@ void algorithmLowerModuleWith(const LoweringSteps& aSteps, CG::Scope* aModuleSco
                 aSteps.driver(aModuleScope, aUtilityScope, aPrefix, config, aUseUtilityScope, aLowerLibraryFcns,
                               aSharedUtilities);
             }
+        };
+        for (unsigned i = 0; i < NUM_LOWERING_PASSES; ++i) {
+            pass();
+        }
+        // A staged lookup takes more passes than the three (its index searches are lowered one
+        // facade step after the prelookup functions that make them): it is completed here.
+        for (unsigned i = 0; aLowerLibraryFcns && i < MAX_STAGED_LOOKUP_PASSES && hasStagedLookupCall(aModuleScope);
+             ++i) {
+            pass();
         }
     });
 }

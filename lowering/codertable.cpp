@@ -5,6 +5,7 @@
 #include "datetime/cg_getdatetime.hpp"
 #include "lookup/cg_interpid.hpp"
 #include "lookup/cg_lookupid.hpp"
+#include "lookup/cg_lookupnddirect.hpp"
 #include "lookup/cg_prelookup.hpp"
 #include "math/cg_absval.hpp"
 #include "math/cg_arithmetic.hpp"
@@ -127,6 +128,7 @@ const CoderTable& CoderTable::standard()
             t.setLibraryCoder(id, &runCoder<BasicOztBody>);
         }
         t.setLibraryCoder(CG::LOOKUP, &runCoder<LookupCoder>);
+        t.setLibraryCoder(CG::LOOKUPND_DIRECT, &runCoder<CGLookupNDDirectCoder>);
         for (CG::AlgorithmIntrinsic id :
              {CG::LOOKUP_1D, CG::LOOKUP_2D, CG::LOOKUP_3D, CG::LOOKUP_4D, CG::LOOKUP_5D, CG::LOOKUP_ND}) {
             t.setLibraryCoder(id, &runCoder<LookupIDCoder>);

@@ -26,6 +26,12 @@ struct LoweringSteps {
 };
 
 constexpr unsigned NUM_LOWERING_PASSES = 3;
+// The most passes that follow the three while a staged lookup call remains.
+constexpr unsigned MAX_STAGED_LOOKUP_PASSES = 4;
+
+// A function of the scope calls a staged lookup algorithm (prelookup 14 and 15, interpolation
+// 17 to 24, index search 25, n-D lookup 26).
+bool hasStagedLookupCall(CG::Scope* aScope);
 
 // AlgorithmLowerModule over the given steps.
 void algorithmLowerModuleWith(const LoweringSteps& aSteps, CG::Scope* aModuleScope, CG::Scope* aUtilityScope,

@@ -108,6 +108,11 @@ double fhpConvertFat2RwvDbl(int64_t aStored, const fxpDataTypeProp& aProp)
     return FXP::DataValue::fromCompact(FXP::DataType(aProp), aStored).toDouble();
 }
 
+bool fxpDetermineLookupndIndexOnly(int aInterpMethod, int /*aExtrapMethod*/)
+{
+    return aInterpMethod == 2 || aInterpMethod == 3;
+}
+
 namespace {
 
 // The real-world extremes of a fixed-point or scaled-double description.

@@ -48,6 +48,11 @@ int64_t fhpConvertRwvDbl2Fat(const fxpBlockProperties& aProperties, double aValu
 // The real-world value of a stored integer of aProp, rounded to double.
 double fhpConvertFat2RwvDbl(int64_t aStored, const fxpDataTypeProp& aProp);
 
+// Whether an n-D lookup needs only the breakpoint index of each dimension, no fraction: true for
+// interpolation "use above" (2) and "nearest" (3), whose choice lies in the index; flat and linear
+// interpolation read the fraction, whatever the extrapolation.
+bool fxpDetermineLookupndIndexOnly(int aInterpMethod, int aExtrapMethod);
+
 // Whether converting a value of aFrom into aTo, rounded by aRounding (a rounding mode of
 // FXP::MathMode numbering: 0 zero, 1 nearest, 2 ceiling, 3 floor, 4 simplest as floor, 5 round,
 // 6 convergent), may leave aTo's range: a floating-point aTo never overflows; a floating-point

@@ -34,4 +34,7 @@ ScalarValue convertImprecise(double aValue, const Type* aType, const MathModes& 
 // saturated to -32768..32767; 0 for NaN and for any other constant.
 int16_t cg_const_sint16_value(const Const* aConst);
 
+// The constant value a variable is known to hold (Var::constValue); null when it has none.
+Const* constFromVarInfoValue(const Var* aVar);
+
 }  // namespace CG

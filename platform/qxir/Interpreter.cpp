@@ -1866,6 +1866,13 @@ std::vector<Value> Interpreter::call(const Fcn* aFcn, const std::vector<Value>& 
         cell.value = aInputs[i];
         cell.assigned = true;
     }
+    for (const auto& start : fLocalStarts) {
+        auto slot = p->slots.find(start.first);
+        if (slot != p->slots.end()) {
+            frame.cells[static_cast<size_t>(slot->second)].value = start.second;
+            frame.cells[static_cast<size_t>(slot->second)].assigned = true;
+        }
+    }
     if (p->hasLoops) {
         frame.loopLast.resize(p->stmts.size());
     }

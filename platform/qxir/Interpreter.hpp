@@ -116,6 +116,9 @@ public:
 
     // Values of variables that belong to no function; they start as zero.
     void setGlobal(const Var* aVar, const Value& aValue);
+    // A local that starts with this value in every run of its function, as if assigned: for
+    // values that generated code leaves to the tools that take it (design-verification choices).
+    void setLocalStart(const Var* aVar, const Value& aValue) { fLocalStarts[aVar] = aValue; }
     Value global(const Var* aVar);
 
     // Values of IR types. make quantises a real-world value to nearest (ties away from zero)
@@ -154,6 +157,7 @@ private:
     std::unordered_map<const Fcn*, std::unique_ptr<Prepared>> fPrepared;
     std::unordered_map<const Type*, std::unique_ptr<FXP::DataType>> fDataTypes;
     std::unordered_map<const Var*, std::unique_ptr<Cell>> fGlobals;
+    std::unordered_map<const Var*, Value> fLocalStarts;
     uint64_t fStepLimit = 100000000;
     uint64_t fNodes = 0;
     uint64_t fSteps = 0;

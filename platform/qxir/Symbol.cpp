@@ -13,6 +13,8 @@ namespace CG {
 
 Const* cg_const(Symbol* aSymbol) { return Const::cast(aSymbol); }
 
+Const* constFromVarInfoValue(const Var* aVar) { return aVar != nullptr ? aVar->constValue() : nullptr; }
+
 bool cg_const_is_function(const Const* aConst) { return aConst != nullptr && aConst->constKind() == Const::FUNCTION; }
 
 double NumericConst::doubleValue() const { return ConstTools::scalarToDouble(type(), fReal); }

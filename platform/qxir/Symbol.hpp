@@ -17,6 +17,7 @@ namespace CG {
 class Scope;
 class Type;
 class Fcn;
+class Const;
 
 class Symbol : public CG_Obj {
 public:
@@ -62,6 +63,10 @@ public:
     void setReadOnly(bool aOn) { aOn ? setFlags(FLAG_READ_ONLY) : clearFlags(FLAG_READ_ONLY); }
     // The function whose local scope holds the variable; null for globals.
     Fcn* ownerFcn() const { return fOwner; }
+    // The constant value the variable is known to hold (a table or breakpoint vector whose
+    // values the generated code does not change); null when it has none.
+    Const* constValue() const { return fConstValue; }
+    void setConstValue(Const* aValue) { fConstValue = aValue; }
 
 private:
     friend class ::CG_Ctx;
@@ -73,6 +78,7 @@ private:
     Role fRole;
     unsigned fIndex;
     Fcn* fOwner;
+    Const* fConstValue = nullptr;
 };
 
 // The value of one numeric scalar: the stored integer for fixed point and boolean (sign-extended

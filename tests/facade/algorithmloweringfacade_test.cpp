@@ -107,8 +107,8 @@ class NamingTest : public qxtest::LoweringTest, public ::testing::WithParamInter
 TEST_P(NamingTest, NameInUse)
 {
     const NamingCase& c = GetParam();
-    ScopedSwitch hook(BXFEAT_KMZCGUtilFunctionSanityChecker, c.hook);
-    BXFEAT_KMZCGUtilFunctionSanityChecker.resetReadCount();
+    ScopedSwitch hook(*BXFEAT_KMZCGUtilFunctionSanityChecker, c.hook);
+    BXFEAT_KMZCGUtilFunctionSanityChecker->resetReadCount();
     std::unique_ptr<FixedAnswerInterface> iface;
     switch (c.iface) {
     case Interface::NONE: break;
@@ -136,7 +136,7 @@ TEST_P(NamingTest, NameInUse)
         case Expect::ANSWER: ASSERT_NE(got, nullptr); EXPECT_EQ(std::string(got), "shared_util_7"); break;
         case Expect::NONE_SET: EXPECT_EQ(got, nullptr); break;
         }
-        EXPECT_EQ(BXFEAT_KMZCGUtilFunctionSanityChecker.readCount(), 1u);
+        EXPECT_EQ(BXFEAT_KMZCGUtilFunctionSanityChecker->readCount(), 1u);
         if (iface && c.longLength > 0) {
             ASSERT_EQ(iface->identities.size(), 1u);
             EXPECT_EQ(iface->identities[0], "AlgorithmLowering" + longName);
@@ -495,7 +495,8 @@ protected:
     }
 
     // An n-D lookup call of aDims dimensions: inputs, breakpoints (two per dimension when evenly
-    // spaced), table, output: every one an address of a local, a spacing a constant.
+    // spaced), table, one further input per dimension, output: every one an address of a local,
+    // a spacing and a further input a constant.
     CG::AbstractCallExpr* lookupCall(CG::Fcn* aFcn, int aDims, int aEvenSpacing, int32_t aRecordDims = -2)
     {
         auto a = facade(aFcn);
@@ -520,6 +521,10 @@ protected:
             }
         }
         addVar(t().staticMatrixType(dbl(), {5, 5}), "table");
+        for (int i = 0; i < aDims; ++i) {
+            inputs.push_back(a->uint32E(5));
+            types.push_back(inputs.back()->type());
+        }
         addVar(t().staticMatrixType(dbl(), {2, 1}), "y");
         CG::AlgorithmFcnInfo info;
         info.setNumDims(aRecordDims == -2 ? aDims : aRecordDims);
@@ -571,6 +576,16 @@ TEST_F(DispatchTest, RowsByIdentityAndConfiguration)
                                                            nullptr))));
     dispatch(g, false);
     EXPECT_TRUE(ranLowerers().empty());
+}
+
+TEST_F(DispatchTest, EveryStandardRowIsOn)
+{
+    // Each lowerer's own tests run its row through this dispatcher.
+    const CG::FacadeLowerers& rows = CG::FacadeLowerers::standard();
+    for (CG::FacadeLowererRun run : {rows.arithShift, rows.prelookup, rows.interpnd, rows.vqInterpnd, rows.interpndSfun,
+                                 rows.indexSearch, rows.vqIndexSearch, rows.lookupnd, rows.vqLookupnd}) {
+        EXPECT_NE(run, nullptr);
+    }
 }
 
 TEST_F(DispatchTest, LookupQueryEntriesByEvenSpacing)

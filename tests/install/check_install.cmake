@@ -26,3 +26,6 @@ qxalg_step("building the consumer" "${CMAKE_COMMAND}" --build "${WORK_DIR}/build
 qxalg_step("running the consumer" "${WORK_DIR}/build/consumer")
 message("${step_output}")
 qxalg_check_consumer_output("${step_output}")
+qxalg_step("running the switch reader" "${WORK_DIR}/build/switches")
+message("${step_output}")
+qxalg_check_switches_output("${step_output}")

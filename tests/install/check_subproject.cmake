@@ -19,3 +19,5 @@ qxalg_check_consumer_output("${step_output}")
 qxalg_step("configuring the library with tests and benchmarks off" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}"
   -B "${WORK_DIR}/library" ${common} -DQXALG_BUILD_TESTS=OFF -DQXALG_BUILD_BENCHMARKS=OFF)
 qxalg_step("building the library" "${CMAKE_COMMAND}" --build "${WORK_DIR}/library" --parallel ${jobs})
+qxalg_step("running the switch reader" "${WORK_DIR}/subproject/switches")
+qxalg_check_switches_output("${step_output}")

@@ -15,3 +15,10 @@ function(qxalg_check_consumer_output aOutput)
     message(FATAL_ERROR "the consumer's call was not lowered:\n${aOutput}")
   endif()
 endfunction()
+
+# The switch reader names both switches with their groups and default values.
+function(qxalg_check_switches_output aOutput)
+  if(NOT aOutput MATCHES "bxvqApproxFxpLUT Vquarel on" OR NOT aOutput MATCHES "KMZCGUtilFunctionSanityChecker Braxel Blocks off")
+    message(FATAL_ERROR "the switch reader did not find the library's switches:\n${aOutput}")
+  endif()
+endfunction()

@@ -1,4 +1,4 @@
-# The shared library exports exactly its entry points and version texts (sanitizer builds add
+# The shared library exports exactly its entry points, version texts and switch pointers (sanitizer builds add
 # their own markers, which are left out). Arguments: LIBRARY.
 cmake_policy(SET CMP0007 NEW)
 execute_process(COMMAND nm -D -C --defined-only "${LIBRARY}" RESULT_VARIABLE result OUTPUT_VARIABLE out)
@@ -13,6 +13,8 @@ list(SORT names)
 set(expected
   "ALG::AlgorithmLowerModule(CG::Scope*, CG::Scope*, char const*, bool, bool, bool, bool, bool, SCM::SharedUtilityInterface*)"
   "ALG::CoderAuthoringLowering(CG::Scope*, MemPool*, char const*, bool, CG::lowering::TargetFcnsUsage*, CG::Scope*)"
+  "BXFEAT_KMZCGUtilFunctionSanityChecker"
+  "BXFEAT_bxvqApproxFxpLUT"
   "qxir_algorithm_build_date"
   "qxir_algorithm_version")
 list(SORT expected)

@@ -12,6 +12,8 @@ namespace detail {
 
 namespace {
 
+// Room for the kernel names of generated wrappers, which spell every input type of a coder's
+// callee (a design-verification table lookup of seven inputs needs about 80).
 constexpr size_t NAME_LENGTH_LIMIT = 255;
 constexpr size_t NUMBER_LENGTH_LIMIT = 64;
 constexpr size_t STRING_LENGTH_LIMIT = 256;
