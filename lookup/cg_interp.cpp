@@ -345,16 +345,9 @@ bool CGInterpndLower::checkInputs()
         Expr* dimsizes = fDimSizesExpr;
         ALG_CHECK_OR_RETURN(VarExpr::isa(dimsizes), "VarExpr::isa(dimsizes)", false);
         ALG_CHECK_OR_RETURN(PointerType::isa(dimsizes->type()), "PointerType::isa(dimsizes->type())", false);
-        Type* dimsizesType = PointerType::cast(dimsizes->type())->pointee();
-        if (numFractions >= 3) {
-            ALG_CHECK_OR_RETURN(MatrixType::isa(dimsizesType) || PointerType::isa(dimsizesType),
-                                "MatrixType::isa(dimsizesType) || PointerType::isa(dimsizesType)", false);
-            dimsizesType = baseT(dimsizesType);
-        } else {
-            ALG_CHECK_OR_RETURN(!MatrixType::isa(dimsizesType), "!MatrixType::isa(dimsizesType)", false);
+        if (!setDimSizeType(PointerType::cast(dimsizes->type())->pointee(), numFractions)) {
+            return false;
         }
-        ALG_CHECK_OR_RETURN(isNumeric(dimsizesType), "isNumeric(dimsizesType)", false);
-        fDimSizeType = dimsizesType;
     }
     if (!classicIndexing) {
         Expr* maxIndex = fMaxIndexExpr;
@@ -372,6 +365,21 @@ bool CGInterpndLower::checkInputs()
     fFxpDtpFraction = fxpDtProp(fFractionType);
     fTableRealType = tableType;
     fOutputRealType = yType;
+    return true;
+}
+
+bool CGInterpndLower::setDimSizeType(Type* aDimSizesType, unsigned aNumFractions)
+{
+    Type* dimsizesType = aDimSizesType;
+    if (aNumFractions >= 3) {
+        ALG_CHECK_OR_RETURN(MatrixType::isa(dimsizesType) || PointerType::isa(dimsizesType),
+                            "MatrixType::isa(dimsizesType) || PointerType::isa(dimsizesType)", false);
+        dimsizesType = baseT(dimsizesType);
+    } else {
+        ALG_CHECK_OR_RETURN(!MatrixType::isa(dimsizesType), "!MatrixType::isa(dimsizesType)", false);
+    }
+    ALG_CHECK_OR_RETURN(isNumeric(dimsizesType), "isNumeric(dimsizesType)", false);
+    fDimSizeType = dimsizesType;
     return true;
 }
 

@@ -84,6 +84,9 @@ protected:
     void deriveModes(int aRoundingFlags, int aOverflowFlags);
     // F by the range test: saturate when the table's range, one LSB of I beyond it, leaves Y.
     int rangeTestOverflow();
+    // Checks the dimension sizes' type (a matrix of them from three fractions on) and keeps
+    // its element type.
+    bool setDimSizeType(Type* aDimSizesType, unsigned aNumFractions);
     // Setters the positional lowerer shares.
     void setTypesOfTable(Type* aTableType);
     void setBiasFreeTypes();

@@ -161,16 +161,9 @@ bool CGInterpndSfunLower::mInitFromCallExpr()
     fProductOverflow2 = O;
     if (numFractions >= 2) {
         ALG_CHECK_OR_RETURN(fDimSizesExpr != nullptr, "VarExpr::isa(dimsizes)", false);
-        Type* dimsizesType = PointerType::cast(fDimSizesExpr->type())->pointee();
-        if (numFractions >= 3) {
-            ALG_CHECK_OR_RETURN(MatrixType::isa(dimsizesType) || PointerType::isa(dimsizesType),
-                                "MatrixType::isa(dimsizesType) || PointerType::isa(dimsizesType)", false);
-            dimsizesType = baseT(dimsizesType);
-        } else {
-            ALG_CHECK_OR_RETURN(!MatrixType::isa(dimsizesType), "!MatrixType::isa(dimsizesType)", false);
+        if (!setDimSizeType(PointerType::cast(fDimSizesExpr->type())->pointee(), numFractions)) {
+            return false;
         }
-        ALG_CHECK_OR_RETURN(isNumeric(dimsizesType), "isNumeric(dimsizesType)", false);
-        fDimSizeType = dimsizesType;
     }
     const uint32_t numDims = numFractions + numSelections;
     fMaxIndexConsts.assign(numDims, nullptr);
