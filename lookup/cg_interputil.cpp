@@ -90,9 +90,7 @@ Region* CGInterpndLower::mGenerateUtilFcn(uint32_t aDims, Var* aIndexVar, Var* a
     utilityFcnSignature(aDims, inputs, outputs);
     std::string options = utilityBodyOptions(aDims);
     std::string freeName;
-    Fcn* fcn = findFittingFcn(
-        name, [&](Fcn* aFound) { return hasSignature(aFound, inputs, outputs) && hasBodyOptions(aFound, options); },
-        freeName);
+    Fcn* fcn = findFittingFcn(name, inputs, outputs, options, freeName);
     if (fcn == nullptr) {
         const char* fcnName = cg_string_create(utilityScope()->ctx(), freeName.c_str());
         FcnBuilder builder(utilityScope(), fcnName, pool(), 0, false, 1);

@@ -156,7 +156,10 @@ void CGLookupLower::mergeOutputCopy(Var* OutVar, Region* aRegion)
 
 // ---- Utility functions found by name ----
 
-bool CGLookupLower::hasSignature(const Fcn* aFcn, const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs)
+namespace {
+
+// The same input and output types in this order.
+bool hasSignature(const Fcn* aFcn, const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs)
 {
     if (aFcn->numInputs() != aInputs.size() || aFcn->numOutputs() != aOutputs.size()) {
         return false;
@@ -174,13 +177,17 @@ bool CGLookupLower::hasSignature(const Fcn* aFcn, const std::vector<Type*>& aInp
     return true;
 }
 
-bool CGLookupLower::hasBodyOptions(const Fcn* aFcn, const std::string& aOptions)
+bool hasBodyOptions(const Fcn* aFcn, const std::string& aOptions)
 {
     const char* builtWith = aFcn->bodyOptions();
     return aOptions == (builtWith != nullptr ? builtWith : "");
 }
 
-Fcn* CGLookupLower::findFittingFcn(const char* aName, const FcnFits& aFits, std::string& aFreeName)
+}  // namespace
+
+Fcn* CGLookupLower::findFittingFcn(const char* aName, const std::vector<Type*>& aInputs,
+                                   const std::vector<Type*>& aOutputs, const std::string& aOptions,
+                                   std::string& aFreeName)
 {
     std::string candidate = aName;
     for (unsigned n = 1;; ++n) {
@@ -189,7 +196,7 @@ Fcn* CGLookupLower::findFittingFcn(const char* aName, const FcnFits& aFits, std:
             aFreeName = candidate;
             return nullptr;
         }
-        if (aFits(found)) {
+        if (hasSignature(found, aInputs, aOutputs) && hasBodyOptions(found, aOptions)) {
             return found;
         }
         candidate = std::string(aName) + "_" + std::to_string(n);

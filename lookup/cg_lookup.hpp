@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,18 +69,13 @@ public:
     MathModes* getMathModes() { return &fMathModes; }
 
 protected:
-    // Decides whether a function found under a name may serve the call: its parameter and
-    // result types fit, and so do the options its name leaves out (recorded with the function
-    // as its body options, see hasBodyOptions).
-    using FcnFits = std::function<bool(Fcn* aFound)>;
     // The utility function for the call: the first function registered under aName, or under
-    // aName with "_1", "_2", ... appended, that aFits accepts. Null when none does; aFreeName
-    // is then the first of those names under which nothing is registered, for a new function.
-    Fcn* findFittingFcn(const char* aName, const FcnFits& aFits, std::string& aFreeName);
-    // The same input and output types in this order.
-    static bool hasSignature(const Fcn* aFcn, const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs);
-    // The function was built with these options (none recorded counts as empty).
-    static bool hasBodyOptions(const Fcn* aFcn, const std::string& aOptions);
+    // aName with "_1", "_2", ... appended, whose parameter and result types are aInputs and
+    // aOutputs and that was built with aOptions (the options its name leaves out, recorded with
+    // the function as its body options). Null when none is; aFreeName is then the first of those
+    // names under which nothing is registered, for a new function.
+    Fcn* findFittingFcn(const char* aName, const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs,
+                        const std::string& aOptions, std::string& aFreeName);
     // aExpr read as aType with the same stored integer: itself when it has that type, a
     // reinterpretation between fixed-point types otherwise (with a container change when the
     // word lengths differ).

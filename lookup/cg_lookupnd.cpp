@@ -799,10 +799,7 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
     Fcn* lookupndFcn = nullptr;
     std::string freeName = name;
     if (!BXFEAT_KMZCGUtilFunctionSanityChecker->isOn()) {
-        lookupndFcn = findFittingFcn(
-            name,
-            [&](Fcn* aFound) { return hasSignature(aFound, inputs, {output}) && hasBodyOptions(aFound, fLongName); },
-            freeName);
+        lookupndFcn = findFittingFcn(name, inputs, {output}, fLongName, freeName);
     }
     if (lookupndFcn == nullptr) {
         ALG_CHECK_OR_RETURN(fUsePrevIndex ? !fMultiplePrevIndices : true, "!fMultiplePrevIndices", false);

@@ -213,9 +213,7 @@ bool CGIndexSearchLower::mGenerateUtilFcn()
     utilityFcnSignature(inputs, outputs);
     std::string options = searchBodyOptions();
     std::string freeName;
-    Fcn* found = findFittingFcn(
-        name, [&](Fcn* aFound) { return hasSignature(aFound, inputs, outputs) && hasBodyOptions(aFound, options); },
-        freeName);
+    Fcn* found = findFittingFcn(name, inputs, outputs, options, freeName);
     if (found != nullptr) {
         setUtilityFcn(found);
         return true;
@@ -939,8 +937,7 @@ bool CGPrelookupLower::createUtilityFcn(bool& aFound)
     utilityFcnSignature(inputs, outputs);
     std::string options = bodyOptions();
     std::string freeName;
-    Fcn* existing = findFittingFcn(
-        name, [&](Fcn* aFcn) { return hasSignature(aFcn, inputs, outputs) && hasBodyOptions(aFcn, options); }, freeName);
+    Fcn* existing = findFittingFcn(name, inputs, outputs, options, freeName);
     if (existing != nullptr) {
         setUtilityFcn(existing);
         aFound = true;
