@@ -120,6 +120,11 @@ bool CoderTools::isRealNumber(const CG::Type* aType)
     return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType);
 }
 
+bool CoderTools::isRealOrComplexNumber(const CG::Type* aType)
+{
+    return !CG::BoolType::isa(CG::TypeTools::scalarBase(const_cast<CG::Type*>(aType)));
+}
+
 bool CoderTools::isFloatingPoint(const CG::Type* aType)
 {
     return CG::DoubleType::isa(aType) || CG::SingleType::isa(aType);

@@ -36,9 +36,11 @@ public:
     static bool mayRoundUp(int aRoundingMode);
     // Nearest, round and convergent: to the nearest value, differing only in their ties.
     static bool roundsToNearest(int aRoundingMode);
-    // Type predicates of what coders handle: a real number (numeric, not boolean); double or
-    // single; double or single, real or complex.
+    // Type predicates of what coders handle: a real number (numeric, not boolean); a real or
+    // complex number (its scalar base not boolean); double or single; double or single, real or
+    // complex.
     static bool isRealNumber(const CG::Type* aType);
+    static bool isRealOrComplexNumber(const CG::Type* aType);
     static bool isFloatingPoint(const CG::Type* aType);
     static bool isRealOrComplexFloatingPoint(const CG::Type* aType);
 

@@ -11,12 +11,6 @@
 
 namespace ALG {
 
-namespace {
-
-bool isNumber(const CG::Type* aType) { return !CG::BoolType::isa(CG::TypeTools::scalarBase(const_cast<CG::Type*>(aType))); }
-
-}  // namespace
-
 uint32_t Atan2Coder::getAlgorithmId()
 {
     return CordicTools::readAlgorithmId(lowerFcnCallExpr(), CordicTools::INTRINSIC_CALLEE, __FILE__, __LINE__);
@@ -38,7 +32,7 @@ bool Atan2Coder::arity(unsigned& aInputs, unsigned& aOutputs) const
 
 bool Atan2Coder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isNumber, "real inputs, real or complex results")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&CoderTools::isRealOrComplexNumber, "real inputs, real or complex results")) {
         return false;
     }
     CG::Fcn* callee = lowerFcnCallExpr()->calleeFcn();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "facade/codertools.hpp"
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/Type.hpp"
@@ -12,15 +13,9 @@ namespace ALG {
 
 void HypotCoder::configure() { ScalarMathCoder::configure(); }
 
-namespace {
-
-bool isRealNumber(const CG::Type* aType) { return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType); }
-
-}  // namespace
-
 bool HypotCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isRealNumber, "real numbers")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&CoderTools::isRealNumber, "real numbers")) {
         return false;
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();

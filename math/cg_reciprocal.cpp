@@ -19,7 +19,6 @@ namespace ALG {
 
 namespace {
 
-bool isNumber(const CG::Type* aType) { return !CG::BoolType::isa(CG::TypeTools::scalarBase(const_cast<CG::Type*>(aType))); }
 
 // Fraction bits below y's LSB that a quotient keeps for the correction factor.
 constexpr int kCorrectionGuardBits = 8;
@@ -72,7 +71,7 @@ struct ReciprocalTypes {
 
 bool ReciprocalCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isNumber, "real and complex numbers")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&CoderTools::isRealOrComplexNumber, "real and complex numbers")) {
         return false;
     }
     CG::Fcn* callee = lowerFcnCallExpr()->calleeFcn();

@@ -1,6 +1,7 @@
 // The signed square root coder.
 #include "math/cg_signedsqrt.hpp"
 
+#include "facade/codertools.hpp"
 #include "qxir/Fcn.hpp"
 #include "qxir/Region.hpp"
 #include "qxir/Type.hpp"
@@ -8,15 +9,9 @@
 
 namespace ALG {
 
-namespace {
-
-bool isRealNumber(const CG::Type* aType) { return CG::NumericType::isa(aType) && !CG::BoolType::isa(aType); }
-
-}  // namespace
-
 bool SignedSqrtCoder::checkCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isRealNumber, "real numbers")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&CoderTools::isRealNumber, "real numbers")) {
         return false;
     }
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();

@@ -16,7 +16,6 @@ namespace {
 
 bool isRealNumber(const CG::Type* aType) { return !CG::ComplexType::isa(aType) && !CG::BoolType::isa(aType); }
 
-bool isRealOrComplexNumber(const CG::Type* aType) { return !CG::BoolType::isa(CG::TypeTools::scalarBase(const_cast<CG::Type*>(aType))); }
 
 }  // namespace
 
@@ -140,7 +139,7 @@ CG::Region* SinCosCoder::buildCordicBodyR(CG::Array<CG::Var*>& aInputs, CG::Arra
 
 bool SinCosCoder::checkSingleCall()
 {
-    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&isRealOrComplexNumber, "real numbers, complex results")) {
+    if (!ScalarMathCoder::checkCall() || !checkScalarOperands(&CoderTools::isRealOrComplexNumber, "real numbers, complex results")) {
         return false;
     }
     CG::Fcn* callee = lowerFcnCallExpr()->calleeFcn();
