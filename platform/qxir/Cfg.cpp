@@ -192,6 +192,10 @@ void Cfg::makeCompact()
         for (Stmt* s : line) {
             s->fInGraph = true;
         }
+        // An edited line is listed from the statements just walked.
+        if (fDirty) {
+            listNodes(line);
+        }
         finishCompaction(false, nullptr);
         return;
     }
@@ -328,10 +332,15 @@ void Cfg::rebuildNodeList(const structure::LiveSet* aLive)
     // The scratch lists keep their room from one rebuild to the next (a rebuild never starts
     // another).
     std::vector<Stmt*>& stmts = fCtx->scratch().stmts;
-    std::vector<Node*>& nodes = fCtx->scratch().nodes;
     statementsInOrder(aLive, stmts);
+    listNodes(stmts);
+}
+
+void Cfg::listNodes(const std::vector<Stmt*>& aStmts)
+{
+    std::vector<Node*>& nodes = fCtx->scratch().nodes;
     nodes.clear();
-    for (Stmt* s : stmts) {
+    for (Stmt* s : aStmts) {
         nodes.push_back(s);
         appendPreOrder(s->expression(), nodes);
     }

@@ -88,6 +88,8 @@ private:
     void registerStmt(Stmt* aStmt) { fStmts.push_back(aStmt); }
     // aLive: the live statements when the caller has just computed them (a compaction).
     void rebuildNodeList(const structure::LiveSet* aLive = nullptr);
+    // Builds the node list from the statements in graph order.
+    void listNodes(const std::vector<Stmt*>& aStmts);
     // Ends a compaction; aChanged: it changed the graph.
     void finishCompaction(bool aChanged, const structure::LiveSet* aLive);
     // The statements in graph order into aOut; aLive: the live statements when known.
