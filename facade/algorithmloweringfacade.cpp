@@ -280,13 +280,18 @@ void AlgorithmLoweringFacade::lowerAlgorithmCalls(Fcn* aFcn, Scope* aUtilityScop
     lowerAlgorithmCalls(FacadeLowerers::standard(), aFcn, aUtilityScope, aPrefix, aNameMap);
 }
 
+bool AlgorithmLoweringFacade::hasLibraryCalls(Cfg* aCfg)
+{
+    const std::vector<Fcn*>& callees = aCfg->callSiteCallees();
+    return std::any_of(callees.begin(), callees.end(), [](Fcn* aCallee) { return LibraryFcn::isa(aCallee); });
+}
+
 void AlgorithmLoweringFacade::lowerAlgorithmCalls(const FacadeLowerers& aLowerers, Fcn* aFcn, Scope* aUtilityScope,
                                                   const char* aPrefix, CG_Prop* aNameMap)
 {
     Cfg* cfg = aFcn->cfg();
     // Only calls of library functions are dispatched: a graph without any is only compacted.
-    const std::vector<Fcn*>& callees = cfg->callSiteCallees();
-    if (std::none_of(callees.begin(), callees.end(), [](Fcn* aCallee) { return LibraryFcn::isa(aCallee); })) {
+    if (!hasLibraryCalls(cfg)) {
         cfg->makeCompact();
         return;
     }

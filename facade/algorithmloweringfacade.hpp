@@ -67,6 +67,8 @@ public:
     // The same over the given lowerers.
     void lowerAlgorithmCalls(const FacadeLowerers& aLowerers, Fcn* aFcn, Scope* aUtilityScope, const char* aPrefix,
                              CG_Prop* aNameMap);
+    // Whether the graph has a call the dispatcher hands on (a call of a library function).
+    static bool hasLibraryCalls(Cfg* aCfg);
 
     // The target-library paths of the call of this facade: a replacement is swapped in and the
     // fallback branch after the call bypassed; without one the fallback branch runs

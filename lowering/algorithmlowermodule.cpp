@@ -51,11 +51,17 @@ void runLoweringFacade(CG::Scope* aModuleScope, CG::Scope* aUtilityScope, const 
 {
     CG::Scope* utilityScope = usableUtilityScope(aModuleScope, aUtilityScope, "the facade pass");
     CG::ManagedCGPool pool(utilityScope->ctx());
-    CG_Prop* nameMap = cg_prop_create_1_to_n_ptr_map(utilityScope->ctx(), pool, nullptr);
-    registerFunctionNames(nameMap, utilityScope);
+    // The name map of the utility scope is made at the first graph the facade has work in: a
+    // module without library calls is not indexed in every pass. Until then no facade lowerer
+    // has run, so the map holds the same names as one made before the walk.
+    CG_Prop* nameMap = nullptr;
     CG::CoreDomainTypeChecker typeChecker(aModuleScope->ctx());
     forEachFunction(aModuleScope, [&](CG::Fcn* aFcn) {
         if (aFcn->cfg() != nullptr) {
+            if (nameMap == nullptr && CG::AlgorithmLoweringFacade::hasLibraryCalls(aFcn->cfg())) {
+                nameMap = cg_prop_create_1_to_n_ptr_map(utilityScope->ctx(), pool, nullptr);
+                registerFunctionNames(nameMap, utilityScope);
+            }
             CG::AlgorithmLoweringFacade facade(aFcn, &typeChecker, aUtilityScope, aPrefix, nameMap, nullptr, nullptr,
                                                aSharedUtilities, aLower4BXVQ, aModuleScope, aLower4PLC);
             facade.lowerAlgorithmCalls(aFcn, aUtilityScope, aPrefix, nameMap, aUseUtilityScope, aLowerLibraryFcns);
@@ -78,14 +84,19 @@ bool hasStagedLookupCall(CG::Scope* aScope)
     bool found = false;
     forEachFunction(aScope, [&](CG::Fcn* aFcn) {
         CG::Cfg* graph = aFcn->cfg();
-        for (CG::Node* n = graph ? graph->firstNode() : nullptr; !found && n != nullptr; n = n->nextNode()) {
-            CG::AbstractCallExpr* call = CG::AbstractCallExpr::cast(n);
-            CG::LibraryFcn* callee = call ? CG::LibraryFcn::cast(call->calleeFcn()) : nullptr;
-            if (callee == nullptr || !call->isAttached()) {
+        if (found || graph == nullptr) {
+            return;
+        }
+        // The graph's call sites and their callees: no walk over its other nodes.
+        const std::vector<CG::Fcn*>& callees = graph->callSiteCallees();
+        for (size_t i = 0; !found && i < callees.size(); ++i) {
+            CG::LibraryFcn* callee = CG::LibraryFcn::cast(callees[i]);
+            if (callee == nullptr) {
                 continue;
             }
             int id = callee->intrinsic();
-            found = id == CG::PRELOOKUP || id == CG::PRELOOKUP_FCN || (id >= CG::INTERPND && id <= CG::LOOKUPND);
+            found = (id == CG::PRELOOKUP || id == CG::PRELOOKUP_FCN || (id >= CG::INTERPND && id <= CG::LOOKUPND)) &&
+                    graph->callSites()[i]->isAttached();
         }
     });
     return found;

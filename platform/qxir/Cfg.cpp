@@ -215,7 +215,7 @@ void Cfg::makeCompact()
             Stmt* t = e->fTarget;
             if (live.count(t) != 0 && t->kind() == Stmt::MERGE) {
                 unsigned port = e->fTargetPort;
-                t->fIn.erase(t->fIn.begin() + port);
+                t->fIn.erase(port);
                 for (unsigned i = port; i < t->fIn.size(); ++i) {
                     if (t->fIn[i] != nullptr) {
                         t->fIn[i]->fTargetPort = i;

@@ -1,6 +1,8 @@
 // Extern function declarations and named matrix constants.
 #include "qxir/ConstFactory.hpp"
 
+#include <cstring>
+
 #include "fxp/DataValue.hpp"
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/ConstTools.hpp"
@@ -12,13 +14,18 @@ namespace CG {
 Fcn* ConstFactory::externFcn(const char* aName, const std::vector<Type*>& aInTypes, const std::vector<Type*>& aOutTypes,
                              const std::vector<const char*>& aParamNames)
 {
-    std::string key = std::string("extern:") + (aName ? aName : "");
-    for (Type* t : aInTypes) {
-        key += ":" + std::to_string(reinterpret_cast<uintptr_t>(t));
-    }
-    key += ";";
-    for (Type* t : aOutTypes) {
-        key += ":" + std::to_string(reinterpret_cast<uintptr_t>(t));
+    // The name, the number of inputs, then the interned types' addresses byte for byte.
+    const char* name = aName ? aName : "";
+    size_t nameLength = std::strlen(name);
+    size_t inputs = aInTypes.size();
+    std::string key;
+    key.reserve(nameLength + 1 + sizeof inputs + (inputs + aOutTypes.size()) * sizeof(Type*));
+    key.append(name, nameLength).push_back('\0');
+    key.append(reinterpret_cast<const char*>(&inputs), sizeof inputs);
+    for (const std::vector<Type*>* types : {&aInTypes, &aOutTypes}) {
+        for (Type* t : *types) {
+            key.append(reinterpret_cast<const char*>(&t), sizeof t);
+        }
     }
     if (Fcn* known = fCtx->findExtern(key)) {
         return known;

@@ -30,8 +30,20 @@ public:
     void add(CtxObject* aObject) { fObjects.push_back(aObject); }
 
 private:
+    struct Chunk {
+        unsigned char* base;
+        size_t bytes;
+        // Mapped from the system (a large-page chunk) rather than taken from the heap.
+        bool mapped;
+    };
+    // A chunk of at least aBytes; aRegular: of the growing regular size.
+    Chunk newChunk(size_t aBytes, bool aRegular);
+
     std::vector<CtxObject*> fObjects;
-    std::vector<std::unique_ptr<unsigned char[]>> fChunks;
+    std::vector<Chunk> fChunks;
+    // The size of the next regular chunk: chunks grow from small to large pages, so a small
+    // context stays small and a large one faults its memory in a page of 2 MB at a time.
+    size_t fChunkBytes = 0;
     unsigned char* fNext = nullptr;
     size_t fLeft = 0;
 };

@@ -354,8 +354,31 @@ bool isElementwiseOp(OP aOp)
 
 // ---------------------------------------------------------------------------------------------
 
+EdgePorts::EdgePorts(unsigned aSize)
+    : fData(aSize <= INLINE_PORTS ? fInline : new Edge*[aSize]()), fSize(aSize)
+{
+}
+
+EdgePorts::~EdgePorts()
+{
+    if (fData != fInline) {
+        delete[] fData;
+    }
+}
+
+void EdgePorts::erase(size_t aIndex)
+{
+    if (aIndex >= fSize) {
+        return;
+    }
+    for (size_t i = aIndex + 1; i < fSize; ++i) {
+        fData[i - 1] = fData[i];
+    }
+    fData[--fSize] = nullptr;
+}
+
 Stmt::Stmt(Cfg* aCfg, Kind aKind, unsigned aNumIn, unsigned aNumOut)
-    : Node(aCfg, true), fKind(aKind), fIn(aNumIn, nullptr), fOut(aNumOut, nullptr)
+    : Node(aCfg, true), fKind(aKind), fIn(aNumIn), fOut(aNumOut)
 {
     aCfg->registerStmt(this);
 }

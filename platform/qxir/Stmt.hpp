@@ -37,6 +37,32 @@ private:
     unsigned fTargetPort;
 };
 
+// A statement's in- or out-edges by port: up to two in place (every statement the regions
+// build has at most two of each), more on the heap.
+class EdgePorts {
+public:
+    explicit EdgePorts(unsigned aSize);
+    ~EdgePorts();
+    EdgePorts(const EdgePorts&) = delete;
+    EdgePorts& operator=(const EdgePorts&) = delete;
+
+    size_t size() const { return fSize; }
+    Edge*& operator[](size_t aIndex) { return fData[aIndex]; }
+    Edge* operator[](size_t aIndex) const { return fData[aIndex]; }
+    Edge** begin() { return fData; }
+    Edge** end() { return fData + fSize; }
+    Edge* const* begin() const { return fData; }
+    Edge* const* end() const { return fData + fSize; }
+    // Drops the port at aIndex; the later ports move down by one.
+    void erase(size_t aIndex);
+
+private:
+    static constexpr unsigned INLINE_PORTS = 2;
+    Edge* fInline[INLINE_PORTS] = {nullptr, nullptr};
+    Edge** fData;
+    unsigned fSize;
+};
+
 class Stmt : public Node {
 public:
     enum Kind { ENTRY, EXIT, EXPR_STMT, COMMENT, IF, MERGE, FOR_ENTRY };
@@ -69,8 +95,8 @@ private:
     friend class Expr;
     friend class NodeFactory;
     Kind fKind;
-    std::vector<Edge*> fIn;
-    std::vector<Edge*> fOut;
+    EdgePorts fIn;
+    EdgePorts fOut;
     bool fInGraph = false;
     Expr* fExpr = nullptr;
 };

@@ -1,6 +1,7 @@
 // The per-context configuration of the target function library and its process-wide registry.
 #include "tfl/TflTarget.hpp"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,17 @@ Registry& registry()
     return *instance;
 }
 
+// Counts the configurations forgotten: a thread's last answer of TflTarget::of stands while
+// none was (a forgotten context's address may come back for another context).
+std::atomic<unsigned long> gForgotten{0};
+
+struct LastTarget {
+    CG_Ctx* ctx = nullptr;
+    TflTarget* target = nullptr;
+    unsigned long forgotten = 0;
+};
+thread_local LastTarget tLast;
+
 }  // namespace
 
 std::vector<std::string> TflQuery::namesOf(const std::vector<const Type*>& aTypes)
@@ -40,6 +52,10 @@ TflTarget::~TflTarget() = default;
 
 TflTarget& TflTarget::of(CG_Ctx* aCtx)
 {
+    unsigned long forgotten = gForgotten.load(std::memory_order_acquire);
+    if (tLast.target != nullptr && tLast.ctx == aCtx && tLast.forgotten == forgotten) {
+        return *tLast.target;
+    }
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mMutex);
     std::unique_ptr<TflTarget>& slot = r.mTargets[aCtx];
@@ -50,6 +66,8 @@ TflTarget& TflTarget::of(CG_Ctx* aCtx)
             mempool_add_cleanup(aCtx->pool(), &TflTarget::forgetOnPoolDestroy, slot.get());
         }
     }
+    // Read before the lookup: a configuration forgotten meanwhile makes the next call look again.
+    tLast = LastTarget{aCtx, slot.get(), forgotten};
     return *slot;
 }
 
@@ -65,6 +83,7 @@ void TflTarget::forget(CG_Ctx* aCtx)
         }
         gone = std::move(it->second);
         r.mTargets.erase(it);
+        gForgotten.fetch_add(1, std::memory_order_acq_rel);
     }
     // The entry exists, so the context is alive (its death would have removed it).
     if (aCtx != nullptr) {
@@ -89,6 +108,7 @@ void TflTarget::forgetOnPoolDestroy(void* aTarget)
     if (it != r.mTargets.end() && it->second.get() == target) {
         gone = std::move(it->second);
         r.mTargets.erase(it);
+        gForgotten.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
@@ -122,6 +142,9 @@ void TflTarget::addConceptualFcn(Fcn* aFcn)
 Fcn* TflTarget::findConceptualFcn(const std::string& aName, const std::vector<Type*>& aInTypes,
                                   const std::vector<Type*>& aOutTypes) const
 {
+    if (fConceptualFcns.empty()) {
+        return nullptr;
+    }
     auto it = fConceptualFcns.find(FcnKey(aName, aInTypes, aOutTypes));
     return it == fConceptualFcns.end() ? nullptr : it->second;
 }
