@@ -306,9 +306,7 @@ void Cfg::statementsInOrder(const structure::LiveSet* aLive, std::vector<Stmt*>&
         computed = structure::reachableFrom(fEntry);
         aLive = &computed;
     }
-    structure::Result r = structure::structureFrom(fEntry->successor(0), nullptr, *aLive);
-    if (r.ok) {
-        structure::flattenStatements(r.items, stmts);
+    if (structure::structuredStatementsFrom(fEntry->successor(0), nullptr, *aLive, stmts)) {
         return;
     }
     // An unstructured graph: depth-first order, each statement once.

@@ -87,11 +87,8 @@ std::vector<Node*> Region::nodesInOrder() const
         return nodes;
     }
     structure::LiveSet live = structure::reachableFrom(fEntry);
-    structure::Result r = structure::structureFrom(fEntry, exitEdge(), live);
     std::vector<Stmt*> stmts;
-    if (r.ok) {
-        structure::flattenStatements(r.items, stmts);
-    } else {
+    if (!structure::structuredStatementsFrom(fEntry, exitEdge(), live, stmts)) {
         stmts = fStmts;
     }
     for (Stmt* s : stmts) {

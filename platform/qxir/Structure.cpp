@@ -2,6 +2,7 @@
 #include "qxir/Structure.hpp"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
@@ -19,11 +20,14 @@ struct End {
     Stmt* at;
 };
 
+// Parses items into a std::vector<Item>, or straight into their flattened statement order
+// into a std::vector<Stmt*> (the order flattenStatements gives, without the items).
 class Parser {
 public:
     Parser(const Edge* aStop, const LiveSet& aLive, Result& aResult) : fStop(aStop), fLive(aLive), fResult(aResult) {}
 
-    End parseEdge(const Edge* aEdge, std::vector<Item>& aOut)
+    template <class Out>
+    End parseEdge(const Edge* aEdge, Out& aOut)
     {
         if (aEdge == nullptr) {
             return End{END_NULL, nullptr};
@@ -34,8 +38,40 @@ public:
         return parseFrom(aEdge->target(), aEdge->targetPort(), aOut);
     }
 
-    End parseFrom(Stmt* aStmt, unsigned aPort, std::vector<Item>& aOut)
+    template <class Out>
+    End parseFrom(Stmt* aStmt, unsigned aPort, Out& aOut)
     {
+        constexpr bool kFlat = std::is_same<Out, std::vector<Stmt*>>::value;
+        // The nested item of a compound statement; its statements go straight to aOut when flat.
+        struct Nested {
+            Item item;
+            Out& out;
+            Out& body() { return pick(item.body); }
+            Out& elseBody() { return pick(item.elseBody); }
+            Out& pick(std::vector<Item>& aItems)
+            {
+                if constexpr (kFlat) {
+                    (void)aItems;
+                    return out;
+                } else {
+                    return aItems;
+                }
+            }
+            void emit(Stmt* aStmt)
+            {
+                if constexpr (kFlat) {
+                    out.push_back(aStmt);
+                } else {
+                    (void)aStmt;
+                }
+            }
+            void finish()
+            {
+                if constexpr (!kFlat) {
+                    out.push_back(std::move(item));
+                }
+            }
+        };
         Stmt* s = aStmt;
         unsigned port = aPort;
         // Guards against cycles that no loop shape explains.
@@ -52,10 +88,10 @@ public:
                 return fail(s, "the entry statement is reached from inside the graph");
             case Stmt::EXPR_STMT:
             case Stmt::COMMENT: {
-                Item item;
-                item.kind = Item::STMT;
-                item.stmt = s;
-                aOut.push_back(std::move(item));
+                Nested n{Item{}, aOut};
+                n.item.stmt = s;
+                n.emit(s);
+                n.finish();
                 next = s->outEdge(0);
                 break;
             }
@@ -67,22 +103,24 @@ public:
                 if (ifs->role() == IfStmt::WHILE_TEST) {
                     return fail(s, "a while test outside its loop head");
                 }
-                Item item;
-                item.kind = Item::IF;
-                item.stmt = s;
-                End t = parseEdge(ifs->trueEdge(), item.body);
+                Nested n{Item{}, aOut};
+                n.item.kind = Item::IF;
+                n.item.stmt = s;
+                n.emit(s);
+                End t = parseEdge(ifs->trueEdge(), n.body());
                 if (t.kind == END_ERROR) {
                     return t;
                 }
-                End f = parseEdge(ifs->falseEdge(), item.elseBody);
+                End f = parseEdge(ifs->falseEdge(), n.elseBody());
                 if (f.kind == END_ERROR) {
                     return f;
                 }
                 if (t.kind != END_JOIN || f.kind != END_JOIN || t.at != f.at) {
                     return fail(s, "the branches of an if do not meet at one merge");
                 }
-                item.merge = MergeStmt::cast(t.at);
-                aOut.push_back(std::move(item));
+                n.item.merge = MergeStmt::cast(t.at);
+                n.emit(t.at);
+                n.finish();
                 next = t.at->outEdge(0);
                 break;
             }
@@ -92,26 +130,28 @@ public:
                     if (liveInEdges(m) > 1) {
                         return End{END_JOIN, s};
                     }
-                    Item item;
-                    item.kind = Item::STMT;
-                    item.stmt = s;
-                    aOut.push_back(std::move(item));
+                    Nested n{Item{}, aOut};
+                    n.item.stmt = s;
+                    n.emit(s);
+                    n.finish();
                     next = m->outEdge(0);
                 } else {
                     if (port == 1) {
                         return End{END_BACK, s};
                     }
-                    Item item;
-                    item.stmt = s;
-                    item.merge = m;
+                    Nested n{Item{}, aOut};
+                    n.item.stmt = s;
+                    n.item.merge = m;
+                    n.emit(s);
                     if (m->role() == MergeStmt::WHILE_HEAD) {
-                        item.kind = Item::WHILE;
+                        n.item.kind = Item::WHILE;
                         IfStmt* test = IfStmt::cast(m->successor(0));
                         if (test == nullptr || test->role() != IfStmt::WHILE_TEST) {
                             return fail(s, "a while head not followed by its test");
                         }
-                        item.test = test;
-                        End b = parseEdge(test->trueEdge(), item.body);
+                        n.item.test = test;
+                        n.emit(test);
+                        End b = parseEdge(test->trueEdge(), n.body());
                         if (b.kind == END_ERROR) {
                             return b;
                         }
@@ -120,8 +160,8 @@ public:
                         }
                         next = test->falseEdge();
                     } else {
-                        item.kind = Item::DO_WHILE;
-                        End b = parseEdge(m->outEdge(0), item.body);
+                        n.item.kind = Item::DO_WHILE;
+                        End b = parseEdge(m->outEdge(0), n.body());
                         if (b.kind == END_ERROR) {
                             return b;
                         }
@@ -129,10 +169,11 @@ public:
                         if (test == nullptr || test->successor(1) != s || test->trueEdge()->targetPort() != 1) {
                             return fail(s, "a do-while body that does not end in its test");
                         }
-                        item.test = test;
+                        n.item.test = test;
+                        n.emit(test);
                         next = test->falseEdge();
                     }
-                    aOut.push_back(std::move(item));
+                    n.finish();
                 }
                 break;
             }
@@ -141,17 +182,18 @@ public:
                 if (port == 1) {
                     return End{END_BACK, s};
                 }
-                Item item;
-                item.kind = Item::FOR;
-                item.stmt = s;
-                End b = parseEdge(f->bodyEdge(), item.body);
+                Nested n{Item{}, aOut};
+                n.item.kind = Item::FOR;
+                n.item.stmt = s;
+                n.emit(s);
+                End b = parseEdge(f->bodyEdge(), n.body());
                 if (b.kind == END_ERROR) {
                     return b;
                 }
                 if (b.kind != END_BACK || b.at != s) {
                     return fail(s, "a for body that does not return to its loop entry");
                 }
-                aOut.push_back(std::move(item));
+                n.finish();
                 next = f->exitEdge();
                 break;
             }
@@ -259,21 +301,41 @@ LiveSet reachableFrom(const Stmt* aStart)
     return live;
 }
 
+namespace {
+// The end of a parse from the start: a merge, back edge or test that nothing opened fails.
+void checkEnd(Parser& aParser, const Result& aResult, End aEnd)
+{
+    if (!aResult.ok) {
+        return;
+    }
+    if (aEnd.kind == END_JOIN) {
+        aParser.fail(aEnd.at, "a merge that no if opened");
+    } else if (aEnd.kind == END_BACK) {
+        aParser.fail(aEnd.at, "a back edge outside its loop");
+    } else if (aEnd.kind == END_TEST) {
+        aParser.fail(aEnd.at, "a do-while test outside its loop");
+    }
+}
+}  // namespace
+
 Result structureFrom(Stmt* aStart, const Edge* aStop, const LiveSet& aLive)
 {
     Result result;
     Parser parser(aStop, aLive, result);
-    End end = parser.parseFrom(aStart, 0, result.items);
-    if (result.ok) {
-        if (end.kind == END_JOIN) {
-            parser.fail(end.at, "a merge that no if opened");
-        } else if (end.kind == END_BACK) {
-            parser.fail(end.at, "a back edge outside its loop");
-        } else if (end.kind == END_TEST) {
-            parser.fail(end.at, "a do-while test outside its loop");
-        }
-    }
+    checkEnd(parser, result, parser.parseFrom(aStart, 0, result.items));
     return result;
+}
+
+bool structuredStatementsFrom(Stmt* aStart, const Edge* aStop, const LiveSet& aLive, std::vector<Stmt*>& aOut)
+{
+    Result result;
+    Parser parser(aStop, aLive, result);
+    size_t before = aOut.size();
+    checkEnd(parser, result, parser.parseFrom(aStart, 0, aOut));
+    if (!result.ok) {
+        aOut.resize(before);
+    }
+    return result.ok;
 }
 
 void flattenStatements(const std::vector<Item>& aItems, std::vector<Stmt*>& aOut)

@@ -76,6 +76,11 @@ LiveSet reachableFrom(const Stmt* aStart);
 // from live statements; a join with one live in-edge is passed through.
 Result structureFrom(Stmt* aStart, const Edge* aStop, const LiveSet& aLive);
 
+// The statements that structureFrom would structure, appended to aOut in the order
+// flattenStatements gives, without building the items; false (aOut as it was) where
+// structureFrom fails.
+bool structuredStatementsFrom(Stmt* aStart, const Edge* aStop, const LiveSet& aLive, std::vector<Stmt*>& aOut);
+
 // Statements of the items in graph order: if, true branch, false branch, join; while: head,
 // test, body; do-while: head, body, test; for: entry, body.
 void flattenStatements(const std::vector<Item>& aItems, std::vector<Stmt*>& aOut);

@@ -2,6 +2,7 @@
 #include "IrFixture.hpp"
 
 #include "qxir/Region.hpp"
+#include "qxir/Structure.hpp"
 
 namespace {
 
@@ -209,3 +210,54 @@ TEST_F(CfgTest, ARegionCannotBeUsedTwice)
 }
 
 }  // namespace
+
+namespace {
+
+// The statements of the structure from the first statement on, flattened.
+std::vector<Stmt*> flattened(CG::Cfg* aCfg)
+{
+    CG::structure::LiveSet live = CG::structure::reachableFrom(aCfg->entry());
+    CG::structure::Result r = CG::structure::structureFrom(aCfg->entry()->successor(0), nullptr, live);
+    std::vector<Stmt*> stmts;
+    if (r.ok) {
+        CG::structure::flattenStatements(r.items, stmts);
+    }
+    return stmts;
+}
+
+}  // namespace
+
+// The statement order read straight from the graph is the order of its flattened structure, in
+// every region shape; where the structure fails, nothing is added.
+TEST_F(CfgTest, StructuredStatementOrderIsTheFlattenedStructure)
+{
+    CG::Var* i = f->localV(f->sint32T(), "i");
+    Expr* positive = f->greaterThanE(f->derefE(fcn->inputVar(0)), f->numericConstE(f->doubleT(), 0));
+    Expr* small = f->lessThanE(f->derefE(fcn->outputVar(0)), f->numericConstE(f->doubleT(), 5));
+    Expr* large = f->greaterThanE(f->derefE(fcn->outputVar(0)), f->numericConstE(f->doubleT(), 9));
+    SeseStmt* inWhile = assignY(4);
+    f->insertRegionAtEnd(f->basicBlockR(assignY(1)));
+    Region* thenR = f->basicBlockR(assignY(2));
+    thenR->append(f->whileR(small, f->basicBlockR(inWhile)));
+    f->insertRegionAtEnd(f->ifR(positive, thenR, f->doWhileR(f->basicBlockR(assignY(6)), large)));
+    f->insertRegionAtEnd(f->forLoopR(i, f->sint32E(3), f->ifR(positive->clone(), f->basicBlockR(assignY(8)))));
+    f->insertRegionAtEnd(f->basicBlockR(assignY(9)));
+    CG::Cfg* cfg = fcn->cfg();
+    cfg->makeCompact();
+    std::vector<Stmt*> expected = flattened(cfg);
+    ASSERT_EQ(expected.size(), 15u);
+    CG::structure::LiveSet live = CG::structure::reachableFrom(cfg->entry());
+    std::vector<Stmt*> direct{cfg->entry()};
+    ASSERT_TRUE(CG::structure::structuredStatementsFrom(cfg->entry()->successor(0), nullptr, live, direct));
+    direct.erase(direct.begin());
+    EXPECT_EQ(direct, expected);
+    EXPECT_EQ(cfg->statementsInOrder(), expected);
+
+    // The while body now leaves for the exit instead of returning to its head.
+    cfg->connectToEdge(inWhile->outEdge(0), cfg->endEdge());
+    live = CG::structure::reachableFrom(cfg->entry());
+    EXPECT_TRUE(flattened(cfg).empty());
+    std::vector<Stmt*> kept{cfg->entry()};
+    EXPECT_FALSE(CG::structure::structuredStatementsFrom(cfg->entry()->successor(0), nullptr, live, kept));
+    EXPECT_EQ(kept, std::vector<Stmt*>{cfg->entry()});
+}
