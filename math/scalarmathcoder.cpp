@@ -377,23 +377,25 @@ bool ScalarMathCoder::checkCall()
 bool ScalarMathCoder::checkScalarOperands(bool (*aHandled)(const CG::Type* aType), const char* aWhat)
 {
     CG::Fcn* callee = mLowerFcnCallExpr->calleeFcn();
-    auto check = [&](CG::Type* aType, const std::string& aOperand) {
+    // The operand's name is spelled out only for a refusal.
+    auto check = [&](CG::Type* aType, const char* aKind, unsigned aIndex) {
+        auto operand = [&] { return aKind + std::to_string(aIndex); };
         if (CG::MatrixType::isa(aType) && mUseElementLoop == 0) {
-            return refuseCall(aOperand + " is a matrix (" + aType->name() + ") where an element is handled");
+            return refuseCall(operand() + " is a matrix (" + aType->name() + ") where an element is handled");
         }
         CG::Type* element = CG::TypeTools::stripMatrix(aType);
         if (!(CG::NumericType::isa(element) || CG::ComplexType::isa(element)) || !aHandled(element)) {
-            return refuseCall(aOperand + " has type " + aType->name() + "; handled: " + aWhat);
+            return refuseCall(operand() + " has type " + aType->name() + "; handled: " + aWhat);
         }
         return true;
     };
     for (unsigned i = 0; i < callee->numInputs(); ++i) {
-        if (!check(callee->inputType(i), "input " + std::to_string(i))) {
+        if (!check(callee->inputType(i), "input ", i)) {
             return false;
         }
     }
     for (unsigned j = 0; j < callee->numOutputs(); ++j) {
-        if (!check(callee->outputType(j), "output " + std::to_string(j))) {
+        if (!check(callee->outputType(j), "output ", j)) {
             return false;
         }
     }

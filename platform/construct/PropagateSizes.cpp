@@ -2,11 +2,13 @@
 #include "construct/PropagateSizes.hpp"
 
 #include <mutex>
+#include <vector>
 
 #include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
 #include "qxir/Expr.hpp"
 #include "qxir/Fcn.hpp"
+#include "qxir/Stmt.hpp"
 #include "qxir/TypeFactory.hpp"
 
 namespace KMZCG {
@@ -112,9 +114,25 @@ void PropagateSizes::apply()
     if (cfg == nullptr) {
         return;
     }
-    for (CG::Node* n = cfg->firstNode(); n != nullptr; n = n->nextNode()) {
-        if (CG::AbstractCallExpr* call = CG::AbstractCallExpr::cast(n)) {
-            settle(call, nullptr);
+    // The statements in the graph and their expressions: no node list is built for this (a
+    // new function's list is built when a walk first needs it).
+    std::vector<CG::Expr*> work;
+    for (CG::Stmt* s : cfg->allStatements()) {
+        if (!s->isInGraph() || s->expression() == nullptr) {
+            continue;
+        }
+        work.push_back(s->expression());
+        while (!work.empty()) {
+            CG::Expr* e = work.back();
+            work.pop_back();
+            if (CG::AbstractCallExpr* call = CG::AbstractCallExpr::cast(e)) {
+                settle(call, nullptr);
+            }
+            for (unsigned i = 0; i < e->numOperands(); ++i) {
+                if (e->operand(i) != nullptr) {
+                    work.push_back(e->operand(i));
+                }
+            }
         }
     }
 }
