@@ -6,13 +6,13 @@
 //   Mixed:      four calls per function of four types: double and single expanded in place,
 //               two fixed-point formats calling shared utility functions.
 // The lowering benchmarks time ALG::AlgorithmLowerModule over the module; the direct ones build
-// the same output with the builders. Each reports seconds per call ("per_call") and the bytes
-// the heap grew by per node of the output ("bytes_per_node", from mallinfo2, from the empty
-// module to the finished one: for lowering that includes the input it was given) and the peak
-// resident memory per output node ("peak_rss_per_node", measured once per case in a child
-// process). LowerAgain times lowering a lowered module, where no walk has anything to do. Before
-// timing, the lowered module of each shape is printed beside its direct twin:
-// they must agree.
+// the same output with the builders. Each reports seconds per call ("per_call"), the bytes the
+// heap grew by per node of the output ("bytes_per_node", from mallinfo2 and the context's
+// large-page storage, from the empty module to the finished one: for lowering that includes the
+// input it was given) and the peak resident memory per output node ("peak_rss_per_node",
+// measured once per case in a child process). LowerAgain times lowering a lowered module, where
+// no walk has anything to do. Before timing, the lowered module of each shape is printed beside
+// its direct twin: they must agree.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -316,7 +316,7 @@ void runShape(benchmark::State& aState, Shape aShape)
             }
         }
         aState.PauseTiming();
-        bytes += static_cast<double>(heapInUse() - before);
+        bytes += static_cast<double>(heapInUse() - before + m->ctx->mappedObjectBytes());
         nodes += static_cast<double>(m->outputNodes());
         m.reset();
         aState.ResumeTiming();

@@ -126,6 +126,10 @@ public:
     };
     GraphScratch& scratch() { return fScratch; }
 
+    // Bytes of the context's object storage mapped from the system rather than the heap (large
+    // pages): heap statistics do not see them.
+    size_t mappedObjectBytes() const { return fObjects.mappedBytes(); }
+
 private:
     friend class CG::SourceLocPropagator;
 

@@ -74,6 +74,7 @@ CtxObjectArena::Chunk CtxObjectArena::newChunk(size_t aBytes, bool aRegular)
 {
     if (aRegular && aBytes == LARGE_PAGE_BYTES) {
         if (unsigned char* page = mapLargePage()) {
+            fMappedBytes += aBytes;
             return Chunk{page, aBytes, true};
         }
     }

@@ -28,6 +28,8 @@ public:
     // Room for one object; the caller constructs it there and hands it to add.
     void* allocate(size_t aSize, size_t aAlign);
     void add(CtxObject* aObject) { fObjects.push_back(aObject); }
+    // Bytes of the chunks mapped from the system rather than taken from the heap.
+    size_t mappedBytes() const { return fMappedBytes; }
 
 private:
     struct Chunk {
@@ -44,6 +46,7 @@ private:
     // The size of the next regular chunk: chunks grow from small to large pages, so a small
     // context stays small and a large one faults its memory in a page of 2 MB at a time.
     size_t fChunkBytes = 0;
+    size_t fMappedBytes = 0;
     unsigned char* fNext = nullptr;
     size_t fLeft = 0;
 };
