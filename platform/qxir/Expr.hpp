@@ -7,6 +7,7 @@
 
 #include "qxir/MathModes.hpp"
 #include "qxir/Node.hpp"
+#include "qxir/PtrList.hpp"
 
 namespace CG {
 
@@ -104,38 +105,8 @@ const char* opName(OP aOp);
 
 class Expr;
 
-// The operand slots of an expression: up to two in the node itself (most expressions have
-// two or fewer), more on the heap.
-class OperandList {
-public:
-    OperandList() = default;
-    ~OperandList()
-    {
-        if (fData != fInline) {
-            delete[] fData;
-        }
-    }
-    OperandList(const OperandList&) = delete;
-    OperandList& operator=(const OperandList&) = delete;
-
-    size_t size() const { return fSize; }
-    Expr*& operator[](size_t aIndex) { return fData[aIndex]; }
-    Expr* operator[](size_t aIndex) const { return fData[aIndex]; }
-    Expr** begin() { return fData; }
-    Expr** end() { return fData + fSize; }
-    Expr* const* begin() const { return fData; }
-    Expr* const* end() const { return fData + fSize; }
-    void reserve(size_t aCount);
-    void push_back(Expr* aExpr) { insert(fSize, aExpr); }
-    void insert(size_t aIndex, Expr* aExpr);
-
-private:
-    static constexpr unsigned INLINE = 2;
-    Expr* fInline[INLINE] = {nullptr, nullptr};
-    Expr** fData = fInline;
-    unsigned fSize = 0;
-    unsigned fCapacity = INLINE;
-};
+// The operand slots of an expression.
+using OperandList = PtrList<Expr>;
 
 class Expr : public Node {
 public:

@@ -34,30 +34,6 @@ void cg_node_mark_for_deletion(Node* aNode)
 
 // ---------------------------------------------------------------------------------------------
 
-void OperandList::reserve(size_t aCount)
-{
-    if (aCount <= fCapacity) {
-        return;
-    }
-    Expr** data = new Expr*[aCount];
-    std::copy(fData, fData + fSize, data);
-    if (fData != fInline) {
-        delete[] fData;
-    }
-    fData = data;
-    fCapacity = static_cast<unsigned>(aCount);
-}
-
-void OperandList::insert(size_t aIndex, Expr* aExpr)
-{
-    if (fSize == fCapacity) {
-        reserve(2 * static_cast<size_t>(fCapacity));
-    }
-    std::copy_backward(fData + aIndex, fData + fSize, fData + fSize + 1);
-    fData[aIndex] = aExpr;
-    ++fSize;
-}
-
 Expr::Expr(Cfg* aCfg, OP aOp, Type* aType, const MathModes& aModes, std::vector<Expr*> aOperands)
     : Node(aCfg, false), fOp(aOp), fModes(aModes), fType(aType)
 {
@@ -353,29 +329,6 @@ bool isElementwiseOp(OP aOp)
 }
 
 // ---------------------------------------------------------------------------------------------
-
-EdgePorts::EdgePorts(unsigned aSize)
-    : fData(aSize <= INLINE_PORTS ? fInline : new Edge*[aSize]()), fSize(aSize)
-{
-}
-
-EdgePorts::~EdgePorts()
-{
-    if (fData != fInline) {
-        delete[] fData;
-    }
-}
-
-void EdgePorts::erase(size_t aIndex)
-{
-    if (aIndex >= fSize) {
-        return;
-    }
-    for (size_t i = aIndex + 1; i < fSize; ++i) {
-        fData[i - 1] = fData[i];
-    }
-    fData[--fSize] = nullptr;
-}
 
 Stmt::Stmt(Cfg* aCfg, Kind aKind, unsigned aNumIn, unsigned aNumOut)
     : Node(aCfg, true), fKind(aKind), fIn(aNumIn), fOut(aNumOut)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qxir/Node.hpp"
+#include "qxir/PtrList.hpp"
 
 namespace CG {
 
@@ -37,31 +38,8 @@ private:
     unsigned fTargetPort;
 };
 
-// A statement's in- or out-edges by port: up to two in place (every statement the regions
-// build has at most two of each), more on the heap.
-class EdgePorts {
-public:
-    explicit EdgePorts(unsigned aSize);
-    ~EdgePorts();
-    EdgePorts(const EdgePorts&) = delete;
-    EdgePorts& operator=(const EdgePorts&) = delete;
-
-    size_t size() const { return fSize; }
-    Edge*& operator[](size_t aIndex) { return fData[aIndex]; }
-    Edge* operator[](size_t aIndex) const { return fData[aIndex]; }
-    Edge** begin() { return fData; }
-    Edge** end() { return fData + fSize; }
-    Edge* const* begin() const { return fData; }
-    Edge* const* end() const { return fData + fSize; }
-    // Drops the port at aIndex; the later ports move down by one.
-    void erase(size_t aIndex);
-
-private:
-    static constexpr unsigned INLINE_PORTS = 2;
-    Edge* fInline[INLINE_PORTS] = {nullptr, nullptr};
-    Edge** fData;
-    unsigned fSize;
-};
+// A statement's in- or out-edges by port.
+using EdgePorts = PtrList<Edge>;
 
 class Stmt : public Node {
 public:
