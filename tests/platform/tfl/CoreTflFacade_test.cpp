@@ -294,6 +294,13 @@ TEST(TflTargetTest, EachContextHasItsOwnConfigurationUntilItIsForgotten)
     EXPECT_TRUE(CG::TflTarget::isKnown(dead));
     b.reset();
     EXPECT_FALSE(CG::TflTarget::isKnown(dead));
+    // Asked for again right after it was forgotten, a context gets a new configuration.
+    {
+        std::unique_ptr<CG_Ctx> c(new CG_Ctx());
+        CG::TflTarget::of(c.get()).recordQuery(CG::TflQuery());
+        CG::TflTarget::forget(c.get());
+        EXPECT_TRUE(CG::TflTarget::of(c.get()).queries().empty());
+    }
     {
         CG::ScopedTflTarget scoped(a.get());
         scoped->addConstantVar(TFL_LN10, dblA, v);
