@@ -89,11 +89,10 @@ Region* CGInterpndLower::mGenerateUtilFcn(uint32_t aDims, Var* aIndexVar, Var* a
     std::vector<Type*> outputs;
     utilityFcnSignature(aDims, inputs, outputs);
     std::string options = utilityBodyOptions(aDims);
-    std::string freeName;
+    const char* freeName = nullptr;
     Fcn* fcn = findFittingFcn(name, inputs, outputs, options, freeName);
     if (fcn == nullptr) {
-        const char* fcnName = cg_string_create(utilityScope()->ctx(), freeName.c_str());
-        FcnBuilder builder(utilityScope(), fcnName, pool(), 0, false, 1);
+        FcnBuilder builder(utilityScope(), freeName, pool(), 0, false, 1);
         builder.addInput("bpIndex", inputs[0]);
         builder.addInput("frac", inputs[1]);
         builder.addInput("table", inputs[2]);
@@ -110,7 +109,7 @@ Region* CGInterpndLower::mGenerateUtilFcn(uint32_t aDims, Var* aIndexVar, Var* a
         EffectTools::raiseClassicFcnLevel(fcn, 2);
         fcn->setStoreAddr(false);
         fcn->setBodyOptions(context()->intern(options));
-        insertFcn(fcnName, fcn);
+        insertFcn(freeName, fcn);
         Fcn* previous = setCurrentConstructionFcn(fcn);
         SeseStmt* comment = mGenerateFcnComment(aDims);
         if (comment != nullptr) {

@@ -3,6 +3,7 @@
 #include "lookup/cg_lookup.hpp"
 
 #include "facade/checks.hpp"
+#include "qxir/CG_Ctx.hpp"
 #include "qxir/Cfg.hpp"
 #include "qxir/Expr.hpp"
 #include "qxir/Fcn.hpp"
@@ -187,13 +188,13 @@ bool hasBodyOptions(const Fcn* aFcn, const std::string& aOptions)
 
 Fcn* CGLookupLower::findFittingFcn(const char* aName, const std::vector<Type*>& aInputs,
                                    const std::vector<Type*>& aOutputs, const std::string& aOptions,
-                                   std::string& aFreeName)
+                                   const char*& aFreeName)
 {
     std::string candidate = aName;
     for (unsigned n = 1;; ++n) {
         Fcn* found = findFcn(candidate.c_str());
         if (found == nullptr) {
-            aFreeName = candidate;
+            aFreeName = cg_string_create(utilityScope()->ctx(), candidate.c_str());
             return nullptr;
         }
         if (hasSignature(found, aInputs, aOutputs) && hasBodyOptions(found, aOptions)) {

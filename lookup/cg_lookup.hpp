@@ -73,9 +73,9 @@ protected:
     // aName with "_1", "_2", ... appended, whose parameter and result types are aInputs and
     // aOutputs and that was built with aOptions (the options its name leaves out, recorded with
     // the function as its body options). Null when none is; aFreeName is then the first of those
-    // names under which nothing is registered, for a new function.
+    // names under which nothing is registered, for a new function (a text of the context).
     Fcn* findFittingFcn(const char* aName, const std::vector<Type*>& aInputs, const std::vector<Type*>& aOutputs,
-                        const std::string& aOptions, std::string& aFreeName);
+                        const std::string& aOptions, const char*& aFreeName);
     // aExpr read as aType with the same stored integer: itself when it has that type, a
     // reinterpretation between fixed-point types otherwise (with a container change when the
     // word lengths differ).

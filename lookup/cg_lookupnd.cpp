@@ -797,14 +797,13 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
     utilityFcnSignature(inputs, output);
 
     Fcn* lookupndFcn = nullptr;
-    std::string freeName = name;
+    const char* freeName = cg_string_create(utilityScope()->ctx(), name);
     if (!BXFEAT_KMZCGUtilFunctionSanityChecker->isOn()) {
         lookupndFcn = findFittingFcn(name, inputs, {output}, fLongName, freeName);
     }
     if (lookupndFcn == nullptr) {
         ALG_CHECK_OR_RETURN(fUsePrevIndex ? !fMultiplePrevIndices : true, "!fMultiplePrevIndices", false);
-        const char* fcnName = cg_string_create(utilityScope()->ctx(), freeName.c_str());
-        FcnBuilder builder(utilityScope(), fcnName, pool(), 0, false, 1);
+        FcnBuilder builder(utilityScope(), freeName, pool(), 0, false, 1);
         unsigned input = 0;
         for (uint32_t i = 0; i < n; ++i) {
             builder.addInput(("u" + std::to_string(i)).c_str(), inputs[input++]);
@@ -831,7 +830,7 @@ bool CGLookupndLower::utilityForm(Region*& aBodyRegion)
         lookupndFcn->setStoreAddr(false);
         lookupndFcn->setGlobalIndependent(true);
         lookupndFcn->setBodyOptions(context()->intern(fLongName));
-        insertFcn(fcnName, lookupndFcn);
+        insertFcn(freeName, lookupndFcn);
         Fcn* previous = setCurrentConstructionFcn(lookupndFcn);
         mMarkUtilFcn(lookupndFcn);
         bool built = [&]() {

@@ -212,14 +212,13 @@ bool CGIndexSearchLower::mGenerateUtilFcn()
     std::vector<Type*> outputs;
     utilityFcnSignature(inputs, outputs);
     std::string options = searchBodyOptions();
-    std::string freeName;
+    const char* freeName = nullptr;
     Fcn* found = findFittingFcn(name, inputs, outputs, options, freeName);
     if (found != nullptr) {
         setUtilityFcn(found);
         return true;
     }
-    const char* fcnName = cg_string_create(utilityScope()->ctx(), freeName.c_str());
-    FcnBuilder builder(utilityScope(), fcnName, pool(), 0, false, 1);
+    FcnBuilder builder(utilityScope(), freeName, pool(), 0, false, 1);
     builder.addInput("u", inputs[0]);
     builder.addInput("bp", inputs[1]);
     mCreateIndexInputs(builder);
@@ -229,7 +228,7 @@ bool CGIndexSearchLower::mGenerateUtilFcn()
     if (!options.empty()) {
         fcn->setBodyOptions(context()->intern(options));
     }
-    insertFcn(fcnName, fcn);
+    insertFcn(freeName, fcn);
     uVar = fcn->inputVar(0);
     bpVar = fcn->inputVar(1);
     startIndexVar = fcn->inputVar(2);
@@ -936,15 +935,14 @@ bool CGPrelookupLower::createUtilityFcn(bool& aFound)
     std::vector<Type*> outputs;
     utilityFcnSignature(inputs, outputs);
     std::string options = bodyOptions();
-    std::string freeName;
+    const char* freeName = nullptr;
     Fcn* existing = findFittingFcn(name, inputs, outputs, options, freeName);
     if (existing != nullptr) {
         setUtilityFcn(existing);
         aFound = true;
         return false;
     }
-    const char* fcnName = cg_string_create(utilityScope()->ctx(), freeName.c_str());
-    FcnBuilder builder(utilityScope(), fcnName, pool(), 0, false, 1);
+    FcnBuilder builder(utilityScope(), freeName, pool(), 0, false, 1);
     unsigned next = 0;
     builder.addInput("u", inputs[next++]);
     if (searchMeth == LOOKUP_EVEN_SEARCH) {
@@ -968,7 +966,7 @@ bool CGPrelookupLower::createUtilityFcn(bool& aFound)
     Fcn* fcn = builder.create();
     ALG_CHECK_OR_RETURN(fcn != nullptr, "preLookupFcn != 0", false);
     fcn->setBodyOptions(context()->intern(options));
-    insertFcn(fcnName, fcn);
+    insertFcn(freeName, fcn);
     if (!inputCanBeOOR && (searchMeth != LOOKUP_BINARY_SEARCH || (classicIndexing && !usePrevIndex))) {
         fcn->setFlags(128);
     }
