@@ -322,12 +322,10 @@ bool CGInterpndLower::checkInputs()
     ALG_CHECK_OR_RETURN(PointerType::isa(bpIndices->type()), "PointerType::isa(bpIndices->type())", false);
     ALG_CHECK_OR_RETURN(VarExpr::isa(fractions), "VarExpr::isa(fractions)", false);
     ALG_CHECK_OR_RETURN(PointerType::isa(fractions->type()), "PointerType::isa(fractions->type())", false);
-    ALG_CHECK_OR_RETURN(VarExpr::isa(table), "VarExpr::isa(table)", false);
-    ALG_CHECK_OR_RETURN(PointerType::isa(table->type()), "PointerType::isa(table->type())", false);
-    Type* tableType = PointerType::cast(table->type())->pointee();
-    ALG_CHECK_OR_RETURN(MatrixType::isa(tableType) || PointerType::isa(tableType),
-                        "MatrixType::isa(tableType) || PointerType::isa(tableType)", false);
-    tableType = baseT(tableType);
+    Type* tableType = nullptr;
+    if (!readTableType(table, tableType)) {
+        return false;
+    }
     if (isComplex(tableType)) {
         ALG_CHECK_OR_RETURN(fComplexTable, "fComplexTable", false);
         tableType = baseT(tableType);
@@ -365,6 +363,17 @@ bool CGInterpndLower::checkInputs()
     fFxpDtpFraction = fxpDtProp(fFractionType);
     fTableRealType = tableType;
     fOutputRealType = yType;
+    return true;
+}
+
+bool CGInterpndLower::readTableType(Expr* aTable, Type*& aTableType)
+{
+    ALG_CHECK_OR_RETURN(VarExpr::isa(aTable), "VarExpr::isa(table)", false);
+    ALG_CHECK_OR_RETURN(PointerType::isa(aTable->type()), "PointerType::isa(table->type())", false);
+    Type* tableType = PointerType::cast(aTable->type())->pointee();
+    ALG_CHECK_OR_RETURN(MatrixType::isa(tableType) || PointerType::isa(tableType),
+                        "MatrixType::isa(tableType) || PointerType::isa(tableType)", false);
+    aTableType = baseT(tableType);
     return true;
 }
 

@@ -87,6 +87,9 @@ protected:
     // Checks the dimension sizes' type (a matrix of them from three fractions on) and keeps
     // its element type.
     bool setDimSizeType(Type* aDimSizesType, unsigned aNumFractions);
+    // Checks that the table input is a variable pointing to a matrix or pointer and gives the
+    // type it holds (complex types still complex).
+    bool readTableType(Expr* aTable, Type*& aTableType);
     // Setters the positional lowerer shares.
     void setTypesOfTable(Type* aTableType);
     void setBiasFreeTypes();

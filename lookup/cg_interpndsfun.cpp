@@ -69,12 +69,10 @@ bool CGInterpndSfunLower::mInitFromCallExpr()
     fFxpDtpFraction = fxpDtProp(fFractionType);
     generateFractionRangeChecking = flag(1);
     Expr* table = in(33);
-    ALG_CHECK_OR_RETURN(VarExpr::isa(table), "VarExpr::isa(table)", false);
-    ALG_CHECK_OR_RETURN(PointerType::isa(table->type()), "PointerType::isa(table->type())", false);
-    Type* tableType = PointerType::cast(table->type())->pointee();
-    ALG_CHECK_OR_RETURN(MatrixType::isa(tableType) || PointerType::isa(tableType),
-                        "MatrixType::isa(tableType) || PointerType::isa(tableType)", false);
-    tableType = baseT(tableType);
+    Type* tableType = nullptr;
+    if (!readTableType(table, tableType)) {
+        return false;
+    }
     ALG_CHECK_OR_RETURN(!isComplex(tableType), "!isComplex(tableType)", false);
     ALG_CHECK_OR_RETURN(isNumeric(tableType), "isNumeric(tableType)", false);
     fTableExpr = table;

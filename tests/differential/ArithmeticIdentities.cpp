@@ -413,9 +413,7 @@ void frexpFloat(Call& c)
     bool single = c.pickSingle();
     bool snf = c.pickNonFinites();
     bool inlined = c.pickInline();
-    bool plc = c.rng.chance(50);
-    c.note(plc ? "config2" : "config1");
-    c.flags = plc ? c.flags.plc() : c.flags.designVerification();
+    c.pickDesignOrPlcConfiguration();
     c.keep({CG::INTRINSIC_CEIL, CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN,
             CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF, CG::INTRINSIC_GET_MINUS_INF});
     static const unsigned widths[] = {16, 32, 64};

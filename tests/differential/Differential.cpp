@@ -104,6 +104,14 @@ int Call::pickConfiguration()
     return config;
 }
 
+int Call::pickDesignOrPlcConfiguration()
+{
+    bool plc = rng.chance(50);
+    note(plc ? "config2" : "config1");
+    flags = plc ? flags.plc() : flags.designVerification();
+    return plc ? 2 : 1;
+}
+
 std::pair<int, int> Call::pickModes()
 {
     int overflow = rng.chance(50) ? OVERFLOW_MODE_WRAP : OVERFLOW_MODE_SATURATE;

@@ -96,6 +96,7 @@ public:
     bool pickNonFinites();
     bool pickInline();
     int pickConfiguration();  // 0, 1 (design verification) or 2 (PLC); sets the flags
+    int pickDesignOrPlcConfiguration();  // 1 or 2, each half the time; sets the flags
     std::pair<int, int> pickModes();  // any overflow and rounding mode
     FxpRef::Format pickFixpt(unsigned aMinWordLength, unsigned aMaxWordLength, bool aSlopeAndBias,
                              int aSigned = -1);  // aSigned -1: either

@@ -491,9 +491,7 @@ void ldexpFloat(Call& c)
     bool single = c.pickSingle();
     bool snf = c.pickNonFinites();
     bool inlined = c.pickInline();
-    bool plc = c.rng.chance(50);
-    c.note(plc ? "config2" : "config1");
-    c.flags = plc ? c.flags.plc() : c.flags.designVerification();
+    c.pickDesignOrPlcConfiguration();
     c.keep({CG::INTRINSIC_FLOOR, CG::INTRINSIC_ISFINITE, CG::INTRINSIC_ISINF, CG::INTRINSIC_ISNAN,
             CG::INTRINSIC_GET_NAN, CG::INTRINSIC_GET_INF});
     static const unsigned widths[] = {8, 16, 32};

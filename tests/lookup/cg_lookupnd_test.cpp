@@ -61,15 +61,18 @@ LookupSpec doubles(qxtest::LookupndTest& aT, uint32_t aDims)
     return s;
 }
 
+// The all-double specification of aDims dimensions with aChange made to it.
+std::function<LookupSpec(qxtest::LookupndTest&)> with(uint32_t aDims, std::function<void(LookupSpec&)> aChange)
+{
+    return [=](qxtest::LookupndTest& aT) {
+        LookupSpec s = doubles(aT, aDims);
+        aChange(s);
+        return s;
+    };
+}
+
 std::vector<NameCase> nameCases()
 {
-    auto with = [](uint32_t aDims, std::function<void(LookupSpec&)> aChange) {
-        return [=](qxtest::LookupndTest& aT) {
-            LookupSpec s = doubles(aT, aDims);
-            aChange(s);
-            return s;
-        };
-    };
     return {
         {"AllDoubleBinary", with(1, [](LookupSpec&) {}), "look1_binlc", kComment1D},
         {"NoClassicNoRangeCheck", with(1, [](LookupSpec& s) { s.classic = false; s.checkRange = false; }),
@@ -166,13 +169,6 @@ void PrintTo(const InlineCase& aCase, std::ostream* aOut) { *aOut << aCase.name;
 
 std::vector<InlineCase> inlineCases()
 {
-    auto with = [](uint32_t aDims, std::function<void(LookupSpec&)> aChange) {
-        return [=](qxtest::LookupndTest& aT) {
-            LookupSpec s = doubles(aT, aDims);
-            aChange(s);
-            return s;
-        };
-    };
     return {
         {"Flat1D", with(1, [](LookupSpec& s) { s.interp = 0; }), false, true},
         {"Above1D", with(1, [](LookupSpec& s) { s.interp = 2; }), false, true},
